@@ -1,0 +1,22 @@
+# Thin front door; the work is in CMake and scripts/.
+.PHONY: run test bench deps
+
+BUILD_TYPE ?= RelWithDebInfo
+ARGS ?=
+
+deps:
+	@scripts/install-deps
+
+build/build.ninja:
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+
+run: deps build/build.ninja
+	cmake --build build --target parlo
+	build/app/parlo $(ARGS)
+
+test: deps
+	scripts/run-tests
+
+bench: deps build/build.ninja
+	cmake --build build --target parlo_bench
+	build/bench/parlo_bench

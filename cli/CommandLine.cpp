@@ -1,0 +1,32 @@
+#include "cli/CommandLine.hpp"
+
+#include "core/ParloCore.hpp"
+
+namespace parlo {
+
+int CommandLine::run(std::span<const std::string_view> arguments) {
+    if (arguments.size() == 1 && (arguments[0] == "--version" || arguments[0] == "-V")) {
+        out_ << "parlo " << ParloCore::version << '\n';
+        return 0;
+    }
+    // The tray application is not in this build yet; without options, say what is.
+    if (arguments.empty() ||
+        (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h"))) {
+        printHelp();
+        return 0;
+    }
+    err_ << "parlo: unknown option '" << arguments[0] << "'\nTry 'parlo --help'.\n";
+    return 2;
+}
+
+void CommandLine::printHelp() {
+    out_ << "Usage: parlo [OPTION]\n"
+            "Dictation for the Linux desktop: press the shortcut, speak, press Esc, and the text\n"
+            "is typed at the cursor. Speech is recognised on this computer.\n"
+            "\n"
+            "Options:\n"
+            "  -h, --help     show this help and exit\n"
+            "  -V, --version  show the version and exit\n";
+}
+
+}  // namespace parlo

@@ -1,0 +1,20 @@
+#ifndef PARLO_CORE_INJECT_TEXTINJECTOR_HPP
+#define PARLO_CORE_INJECT_TEXTINJECTOR_HPP
+
+#include <string_view>
+
+namespace parlo {
+
+// Puts text at the text cursor of the focused application.
+class TextInjector {
+  public:
+    virtual ~TextInjector() = default;
+
+    // Blocks until the mechanism ran (not until the target accepted the text). Throws
+    // InjectionError when it could not run.
+    virtual void insert(std::string_view text) = 0;
+};
+
+}  // namespace parlo
+
+#endif

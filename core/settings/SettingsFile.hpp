@@ -1,0 +1,46 @@
+#ifndef PARLO_CORE_SETTINGS_SETTINGSFILE_HPP
+#define PARLO_CORE_SETTINGS_SETTINGSFILE_HPP
+
+#include <filesystem>
+#include <optional>
+
+#include "core/settings/SettingsValue.hpp"
+#include "core/util/FileLock.hpp"
+#include "core/util/FileStamp.hpp"
+#include "core/util/Logger.hpp"
+
+namespace parlo {
+
+// The settings file on disk and the lock that serialises every process that writes it.
+class SettingsFile {
+  public:
+    struct Contents {
+        SettingsValue::Dictionary values;
+        std::optional<FileStamp> stamp;  // of the file that was read; nullopt when there was none
+    };
+
+    SettingsFile(std::filesystem::path path, Logger& logger);
+
+    const std::filesystem::path& path() const { return path_; }
+    std::optional<FileStamp> stamp() const { return FileStamp::of(path_); }
+
+    // Takes the cross-process lock; nullopt (logged) when the lock file cannot be made.
+    std::optional<FileLock> lock() const;
+
+    // Call with the lock held. A missing file reads as empty. A file that does not parse is moved
+    // aside (never deleted) and reads as empty; both that and an unreadable file are logged.
+    Contents read() const;
+
+    // Call with the lock held. Throws std::system_error when the file cannot be written.
+    std::optional<FileStamp> write(const SettingsValue::Dictionary& values) const;
+
+  private:
+    void moveAside(const std::string& reason) const;
+
+    std::filesystem::path path_;
+    Logger& logger_;
+};
+
+}  // namespace parlo
+
+#endif

@@ -1,0 +1,50 @@
+#include <sstream>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cli/CommandLine.hpp"
+
+namespace parlo {
+namespace {
+
+using ::testing::HasSubstr;
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome run(std::vector<std::string_view> arguments) {
+    std::ostringstream out;
+    std::ostringstream err;
+    CommandLine commandLine(out, err);
+    const int status = commandLine.run(arguments);
+    return {status, out.str(), err.str()};
+}
+
+TEST(CommandLine, PrintsVersionAndHelp) {
+    for (const auto flag : {"--version", "-V"}) {
+        const auto outcome = run({flag});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, "parlo 0.0.1-dev\n");
+    }
+    for (const auto& arguments : {std::vector<std::string_view>{"--help"}, {"-h"}, {}}) {
+        const auto help = run(arguments);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_THAT(help.out, HasSubstr("Usage: parlo"));
+    }
+}
+
+TEST(CommandLine, UnknownOptionIsAnErrorThatPointsToHelp) {
+    const auto outcome = run({"--frobnicate"});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_TRUE(outcome.out.empty());
+    EXPECT_THAT(outcome.err, HasSubstr("unknown option '--frobnicate'"));
+    EXPECT_THAT(outcome.err, HasSubstr("parlo --help"));
+}
+
+}  // namespace
+}  // namespace parlo
