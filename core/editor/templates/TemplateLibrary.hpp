@@ -1,0 +1,42 @@
+#ifndef PARLO_CORE_EDITOR_TEMPLATES_TEMPLATELIBRARY_HPP
+#define PARLO_CORE_EDITOR_TEMPLATES_TEMPLATELIBRARY_HPP
+
+#include <string>
+#include <string_view>
+
+#include "core/pipeline/Personalization.hpp"
+#include "core/shape/OutputShape.hpp"
+
+namespace parlo {
+
+// Every text the language model is given, the cleaners applied to its answers and the two checks
+// that reject an answer. Pure functions; nothing here fails.
+class TemplateLibrary {
+  public:
+    TemplateLibrary() = delete;
+
+    // The instructions for polishing a dictation.
+    static const std::string_view coreRules;
+    // The instructions for rewriting and restyling finished text.
+    static const std::string_view transformSystemPrompt;
+
+    // coreRules plus the user's glossary and snippets, when there are any.
+    static std::string systemPrompt(const Personalization& personalization);
+    static std::string userPrompt(std::string_view text, const OutputShape& shape);
+    static std::string transformUserPrompt(std::string_view text, std::string_view instruction);
+    static std::string reshapeUserPrompt(std::string_view text, std::string_view instruction);
+
+    // The cleaners, applied to every answer in this order.
+    static std::string stripFramingTags(std::string_view text);
+    static std::string stripEchoedInstruction(std::string_view text, std::string_view instruction);
+    static std::string stripWrappingCodeFence(std::string_view text);
+
+    // True when the answer has far more words than the dictation.
+    static bool looksLikeRunawayExpansion(std::string_view raw, std::string_view output);
+    // True when the answer repeats the instruction, or a 40-character stretch of a long one.
+    static bool containsInstructionEcho(std::string_view output, std::string_view instruction);
+};
+
+}  // namespace parlo
+
+#endif
