@@ -1,6 +1,7 @@
 #ifndef PARLO_CORE_SHAPE_OUTPUTSHAPE_HPP
 #define PARLO_CORE_SHAPE_OUTPUTSHAPE_HPP
 
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace parlo {
@@ -14,6 +15,12 @@ struct OutputShape {
 
     friend bool operator==(const OutputShape&, const OutputShape&) = default;
 };
+
+// JSON object with the keys "id", "name", "instruction" and "isBuiltIn". Decoding requires all
+// four with their types (three strings and a Boolean) and ignores other keys; anything else throws
+// nlohmann::json::exception.
+void to_json(nlohmann::json& json, const OutputShape& shape);
+void from_json(const nlohmann::json& json, OutputShape& shape);
 
 }  // namespace parlo
 
