@@ -1,0 +1,173 @@
+#include "core/whisper/LinearAlgebra.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <cblas.h>
+#include <immintrin.h>
+
+#include "core/whisper/Dequantize.hpp"
+
+namespace parlo {
+namespace {
+
+constexpr std::int64_t kBlasRows = 8;     // from this many input rows on, use OpenBLAS
+constexpr std::int64_t kPanelRows = 256;  // rows of W expanded per OpenBLAS call
+
+__attribute__((target("avx2,fma"))) float dotAvx2(const float* a, const float* b, std::size_t n) {
+    __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps();
+    __m256 s2 = _mm256_setzero_ps(), s3 = _mm256_setzero_ps();
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        s0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i), s0);
+        s1 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 8), _mm256_loadu_ps(b + i + 8), s1);
+        s2 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 16), _mm256_loadu_ps(b + i + 16), s2);
+        s3 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 24), _mm256_loadu_ps(b + i + 24), s3);
+    }
+    for (; i + 8 <= n; i += 8) {
+        s0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i), s0);
+    }
+    const __m256 sum = _mm256_add_ps(_mm256_add_ps(s0, s1), _mm256_add_ps(s2, s3));
+    __m128 half = _mm_add_ps(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1));
+    half = _mm_add_ps(half, _mm_movehl_ps(half, half));
+    half = _mm_add_ss(half, _mm_shuffle_ps(half, half, 1));
+    float total = _mm_cvtss_f32(half);
+    for (; i < n; ++i) {
+        total += a[i] * b[i];
+    }
+    return total;
+}
+
+float dotPortable(const float* a, const float* b, std::size_t n) {
+    float total = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        total += a[i] * b[i];
+    }
+    return total;
+}
+
+bool hasAvx2() {
+    static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return supported;
+}
+
+}  // namespace
+
+float dotProduct(const float* a, const float* b, std::size_t n) {
+    return hasAvx2() ? dotAvx2(a, b, n) : dotPortable(a, b, n);
+}
+
+void LinearAlgebra::linear(const float* x, std::int64_t m, const LinearWeights& w, float* y) {
+    linear(x, m, w.weight, w.bias, y);
+}
+
+void LinearAlgebra::linear(const float* x, std::int64_t m, const WeightMatrix& w,
+                           std::span<const float> bias, float* y) {
+    const std::int64_t n = w.rows;
+    const std::int64_t k = w.columns;
+    const auto columns = static_cast<std::size_t>(k);
+    if (m >= kBlasRows) {
+        panel_.resize(static_cast<std::size_t>(std::min(n, kPanelRows)) * columns);
+        for (std::int64_t first = 0; first < n; first += kPanelRows) {
+            const std::int64_t rows = std::min(kPanelRows, n - first);
+            pool_.parallelFor(
+                static_cast<std::size_t>(rows),
+                [&](std::size_t begin, std::size_t end) {
+                    for (std::size_t r = begin; r < end; ++r) {
+                        dequantizeValues(w.type, w.row(first + static_cast<std::int64_t>(r)),
+                                         columns, panel_.data() + r * columns);
+                    }
+                },
+                8);
+            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(m),
+                        static_cast<int>(rows), static_cast<int>(k), 1.0f, x, static_cast<int>(k),
+                        panel_.data(), static_cast<int>(k), 0.0f, y + first, static_cast<int>(n));
+        }
+    } else {
+        pool_.parallelFor(
+            static_cast<std::size_t>(n),
+            [&](std::size_t begin, std::size_t end) {
+                std::vector<float> row(columns);
+                for (std::size_t r = begin; r < end; ++r) {
+                    dequantizeValues(w.type, w.row(static_cast<std::int64_t>(r)), columns,
+                                     row.data());
+                    for (std::int64_t i = 0; i < m; ++i) {
+                        y[static_cast<std::size_t>(i * n) + r] =
+                            dotProduct(row.data(), x + static_cast<std::size_t>(i * k), columns);
+                    }
+                }
+            },
+            16);
+    }
+    if (!bias.empty()) {
+        for (std::int64_t i = 0; i < m; ++i) {
+            float* out = y + i * n;
+            for (std::int64_t j = 0; j < n; ++j) {
+                out[j] += bias[static_cast<std::size_t>(j)];
+            }
+        }
+    }
+}
+
+void LinearAlgebra::layerNorm(const float* x, std::int64_t m, std::int64_t n,
+                              const LayerNormWeights& w, float* y) {
+    pool_.parallelFor(
+        static_cast<std::size_t>(m),
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t r = begin; r < end; ++r) {
+                const float* in = x + r * static_cast<std::size_t>(n);
+                float* out = y + r * static_cast<std::size_t>(n);
+                double sum = 0.0;
+                for (std::int64_t j = 0; j < n; ++j) {
+                    sum += in[j];
+                }
+                const double mean = sum / static_cast<double>(n);
+                double squares = 0.0;
+                for (std::int64_t j = 0; j < n; ++j) {
+                    const double d = in[j] - mean;
+                    squares += d * d;
+                }
+                const double scale = 1.0 / std::sqrt(squares / static_cast<double>(n) + 1e-5);
+                for (std::int64_t j = 0; j < n; ++j) {
+                    const auto idx = static_cast<std::size_t>(j);
+                    out[j] = static_cast<float>((in[j] - mean) * scale) * w.gain[idx] + w.bias[idx];
+                }
+            }
+        },
+        16);
+}
+
+void LinearAlgebra::gelu(float* x, std::size_t count) {
+    pool_.parallelFor(
+        count,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                x[i] = 0.5f * x[i] * (1.0f + std::erf(x[i] * 0.70710678118654752f));
+            }
+        },
+        4096);
+}
+
+void LinearAlgebra::softmaxRows(float* x, std::int64_t m, std::int64_t n) {
+    pool_.parallelFor(
+        static_cast<std::size_t>(m),
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t r = begin; r < end; ++r) {
+                float* row = x + r * static_cast<std::size_t>(n);
+                const float top = *std::max_element(row, row + n);
+                float sum = 0.0f;
+                for (std::int64_t j = 0; j < n; ++j) {
+                    row[j] = std::exp(row[j] - top);
+                    sum += row[j];
+                }
+                const float inverse = 1.0f / sum;
+                for (std::int64_t j = 0; j < n; ++j) {
+                    row[j] *= inverse;
+                }
+            }
+        },
+        4);
+}
+
+}  // namespace parlo

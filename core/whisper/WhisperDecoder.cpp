@@ -1,0 +1,183 @@
+#include "core/whisper/WhisperDecoder.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "core/whisper/Dequantize.hpp"
+
+namespace parlo {
+
+WhisperDecoder::WhisperDecoder(const WhisperModel& model, LinearAlgebra& math)
+    : model_(model), math_(math), layers_(model.weights().decoderLayers.size()) {
+    const auto& h = model.hyperParameters();
+    for (auto& layer : layers_) {
+        layer.selfKeys.resize(static_cast<std::size_t>(h.textContext) *
+                              static_cast<std::size_t>(h.textState));
+        layer.selfValues.resize(layer.selfKeys.size());
+    }
+}
+
+void WhisperDecoder::setAudio(std::span<const float> encoded) {
+    const auto& h = model_.hyperParameters();
+    const auto state = static_cast<std::size_t>(h.textState);
+    audioRows_ = encoded.size() / state;
+    for (std::size_t i = 0; i < layers_.size(); ++i) {
+        const auto& weights = model_.weights().decoderLayers[i].crossAttention;
+        auto& cache = layers_[i];
+        cache.crossKeys.resize(encoded.size());
+        cache.crossValues.resize(encoded.size());
+        math_.linear(encoded.data(), static_cast<std::int64_t>(audioRows_), weights.key,
+                     cache.crossKeys.data());
+        math_.linear(encoded.data(), static_cast<std::int64_t>(audioRows_), weights.value,
+                     cache.crossValues.data());
+    }
+    reset();
+}
+
+void WhisperDecoder::reset() {
+    length_ = 0;
+}
+
+std::vector<std::vector<float>> WhisperDecoder::decode(std::span<const WhisperToken> tokens,
+                                                       std::span<const std::size_t> logitRows) {
+    const auto& h = model_.hyperParameters();
+    const auto& w = model_.weights();
+    const auto state = static_cast<std::size_t>(h.textState);
+    const std::size_t count = tokens.size();
+    if (length_ + count > static_cast<std::size_t>(h.textContext)) {
+        throw std::length_error("the tokens do not fit the text context");
+    }
+    std::vector<float> x(count * state);
+    for (std::size_t i = 0; i < count; ++i) {
+        const WhisperToken token = tokens[i];
+        if (token < 0 || token >= h.vocabularySize) {
+            throw std::out_of_range("token outside the vocabulary");
+        }
+        dequantizeValues(w.tokenEmbedding.type, w.tokenEmbedding.row(token), state,
+                         x.data() + i * state);
+        const float* position = w.decoderPositions.data() + (length_ + i) * state;
+        for (std::size_t j = 0; j < state; ++j) {
+            x[i * state + j] += position[j];
+        }
+    }
+    for (std::size_t i = 0; i < layers_.size(); ++i) {
+        selfAttention(w.decoderLayers[i], layers_[i], x, count);
+        crossAttention(w.decoderLayers[i], layers_[i], x, count);
+        mlp(w.decoderLayers[i], x, count);
+    }
+    length_ += count;
+
+    std::vector<float> rows(logitRows.size() * state);
+    for (std::size_t r = 0; r < logitRows.size(); ++r) {
+        std::copy_n(x.data() + logitRows[r] * state, state, rows.data() + r * state);
+    }
+    std::vector<float> normed(rows.size());
+    math_.layerNorm(rows.data(), static_cast<std::int64_t>(logitRows.size()),
+                    static_cast<std::int64_t>(state), w.decoderNorm, normed.data());
+    const auto vocabulary = static_cast<std::size_t>(h.vocabularySize);
+    std::vector<float> logits(logitRows.size() * vocabulary);
+    math_.linear(normed.data(), static_cast<std::int64_t>(logitRows.size()), w.tokenEmbedding, {},
+                 logits.data());
+    std::vector<std::vector<float>> result;
+    for (std::size_t r = 0; r < logitRows.size(); ++r) {
+        result.emplace_back(logits.begin() + static_cast<std::ptrdiff_t>(r * vocabulary),
+                            logits.begin() + static_cast<std::ptrdiff_t>((r + 1) * vocabulary));
+    }
+    return result;
+}
+
+template <typename Visible>
+void WhisperDecoder::attend(const float* q, const float* keys, const float* values,
+                            std::size_t count, Visible visible, float* out) {
+    const auto& h = model_.hyperParameters();
+    const auto state = static_cast<std::size_t>(h.textState);
+    const auto heads = static_cast<std::size_t>(h.textHeads);
+    const std::size_t headSize = state / heads;
+    const float scale = 1.0f / std::sqrt(static_cast<float>(headSize));
+    math_.pool().parallelFor(count * heads, [&](std::size_t begin, std::size_t end) {
+        std::vector<float> scores;
+        for (std::size_t job = begin; job < end; ++job) {
+            const std::size_t i = job / heads;
+            const std::size_t offset = (job % heads) * headSize;
+            const std::size_t keyCount = visible(i);
+            scores.resize(keyCount);
+            const float* query = q + i * state + offset;
+            float top = -INFINITY;
+            for (std::size_t j = 0; j < keyCount; ++j) {
+                scores[j] = scale * dotProduct(query, keys + j * state + offset, headSize);
+                top = std::max(top, scores[j]);
+            }
+            float sum = 0.0f;
+            for (std::size_t j = 0; j < keyCount; ++j) {
+                scores[j] = std::exp(scores[j] - top);
+                sum += scores[j];
+            }
+            float* target = out + i * state + offset;
+            std::fill_n(target, headSize, 0.0f);
+            for (std::size_t j = 0; j < keyCount; ++j) {
+                const float weight = scores[j] / sum;
+                const float* value = values + j * state + offset;
+                for (std::size_t d = 0; d < headSize; ++d) {
+                    target[d] += weight * value[d];
+                }
+            }
+        }
+    });
+}
+
+void WhisperDecoder::selfAttention(const DecoderLayerWeights& layer, LayerCache& cache,
+                                   std::vector<float>& x, std::size_t count) {
+    const auto state = static_cast<std::size_t>(model_.hyperParameters().textState);
+    const auto rows = static_cast<std::int64_t>(count);
+    std::vector<float> normed(x.size()), q(x.size()), mixed(x.size());
+    math_.layerNorm(x.data(), rows, static_cast<std::int64_t>(state), layer.selfAttentionNorm,
+                    normed.data());
+    math_.linear(normed.data(), rows, layer.selfAttention.query, q.data());
+    math_.linear(normed.data(), rows, layer.selfAttention.key,
+                 cache.selfKeys.data() + length_ * state);
+    math_.linear(normed.data(), rows, layer.selfAttention.value,
+                 cache.selfValues.data() + length_ * state);
+    const std::size_t before = length_;
+    attend(
+        q.data(), cache.selfKeys.data(), cache.selfValues.data(), count,
+        [before](std::size_t i) { return before + i + 1; }, mixed.data());
+    math_.linear(mixed.data(), rows, layer.selfAttention.out, normed.data());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        x[i] += normed[i];
+    }
+}
+
+void WhisperDecoder::crossAttention(const DecoderLayerWeights& layer, const LayerCache& cache,
+                                    std::vector<float>& x, std::size_t count) {
+    const auto state = static_cast<std::size_t>(model_.hyperParameters().textState);
+    const auto rows = static_cast<std::int64_t>(count);
+    std::vector<float> normed(x.size()), q(x.size()), mixed(x.size());
+    math_.layerNorm(x.data(), rows, static_cast<std::int64_t>(state), layer.crossAttentionNorm,
+                    normed.data());
+    math_.linear(normed.data(), rows, layer.crossAttention.query, q.data());
+    const std::size_t audioRows = audioRows_;
+    attend(
+        q.data(), cache.crossKeys.data(), cache.crossValues.data(), count,
+        [audioRows](std::size_t) { return audioRows; }, mixed.data());
+    math_.linear(mixed.data(), rows, layer.crossAttention.out, normed.data());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        x[i] += normed[i];
+    }
+}
+
+void WhisperDecoder::mlp(const DecoderLayerWeights& layer, std::vector<float>& x,
+                         std::size_t count) {
+    const auto state = static_cast<std::int64_t>(model_.hyperParameters().textState);
+    const auto rows = static_cast<std::int64_t>(count);
+    std::vector<float> normed(x.size()), hidden(x.size() * 4);
+    math_.layerNorm(x.data(), rows, state, layer.mlpNorm, normed.data());
+    math_.linear(normed.data(), rows, layer.mlpUp, hidden.data());
+    math_.gelu(hidden.data(), hidden.size());
+    math_.linear(hidden.data(), rows, layer.mlpDown, normed.data());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        x[i] += normed[i];
+    }
+}
+
+}  // namespace parlo

@@ -1,0 +1,56 @@
+#ifndef PARLO_CORE_WHISPER_WHISPERDECODER_HPP
+#define PARLO_CORE_WHISPER_WHISPERDECODER_HPP
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "core/whisper/LinearAlgebra.hpp"
+#include "core/whisper/WhisperModel.hpp"
+
+namespace parlo {
+
+// The text decoder with its caches: the keys and values of the encoded audio (computed once per
+// window) and of every token decoded so far (so each new token costs one pass of one row).
+class WhisperDecoder {
+  public:
+    WhisperDecoder(const WhisperModel& model, LinearAlgebra& math);
+
+    // Takes a new encoded window (audioContext rows of audioState) and forgets the tokens.
+    void setAudio(std::span<const float> encoded);
+    // Forgets the tokens, keeping the audio.
+    void reset();
+    std::size_t length() const { return length_; }
+
+    // Appends `tokens` at the next positions and returns the logits (vocabularySize values) for
+    // each of `logitRows`, indices into `tokens`. Throws std::length_error when the tokens would
+    // not fit the text context.
+    std::vector<std::vector<float>> decode(std::span<const WhisperToken> tokens,
+                                           std::span<const std::size_t> logitRows);
+
+  private:
+    struct LayerCache {
+        std::vector<float> selfKeys, selfValues;    // textContext × state
+        std::vector<float> crossKeys, crossValues;  // audioContext × state
+    };
+
+    void selfAttention(const DecoderLayerWeights& layer, LayerCache& cache, std::vector<float>& x,
+                       std::size_t count);
+    void crossAttention(const DecoderLayerWeights& layer, const LayerCache& cache,
+                        std::vector<float>& x, std::size_t count);
+    void mlp(const DecoderLayerWeights& layer, std::vector<float>& x, std::size_t count);
+    // out[count × state]: per head, softmax(q·kᵀ/√d)·v over the first `visible(i)` keys.
+    template <typename Visible>
+    void attend(const float* q, const float* keys, const float* values, std::size_t count,
+                Visible visible, float* out);
+
+    const WhisperModel& model_;
+    LinearAlgebra& math_;
+    std::vector<LayerCache> layers_;
+    std::size_t audioRows_ = 0;
+    std::size_t length_ = 0;
+};
+
+}  // namespace parlo
+
+#endif
