@@ -12,7 +12,7 @@ namespace parlo {
 // Records every text it is asked to insert and never fails. Safe from any thread.
 class SpyTextInjector final : public TextInjector {
   public:
-    void insert(std::string_view text) override {
+    void insert(std::string_view text, std::stop_token /*stop*/ = {}) override {
         const std::lock_guard lock(mutex_);
         calls_.emplace_back(text);
     }
