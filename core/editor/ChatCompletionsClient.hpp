@@ -1,0 +1,37 @@
+#ifndef PARLO_CORE_EDITOR_CHATCOMPLETIONSCLIENT_HPP
+#define PARLO_CORE_EDITOR_CHATCOMPLETIONSCLIENT_HPP
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/editor/ModelServerConnection.hpp"
+
+namespace parlo {
+
+// The OpenAI-compatible API of one language-model server (llama.cpp's server, Ollama, LM Studio,
+// vLLM): its model list and single-turn chats without streaming or sampling options.
+class ChatCompletionsClient {
+  public:
+    ChatCompletionsClient(ModelServerConnection connection, std::chrono::milliseconds listTimeout,
+                          std::chrono::milliseconds chatTimeout);
+
+    // The ids of the server's models in the server's order; nullopt when the server does not
+    // answer its model list in time or answers something that is not one.
+    std::optional<std::vector<std::string>> listModels() const;
+    // The text of the model's answer to one system and one user message. Every failure throws
+    // AIEditorError::modelFailed with a readable reason.
+    std::string complete(std::string_view model, std::string_view systemMessage,
+                         std::string_view userMessage) const;
+
+  private:
+    ModelServerConnection connection_;
+    std::chrono::milliseconds listTimeout_;
+    std::chrono::milliseconds chatTimeout_;
+};
+
+}  // namespace parlo
+
+#endif
