@@ -61,6 +61,7 @@ TEST(DeterministicFallbackEditor, FollowsUnicodeRules) {
         {"fin.\u0301", "Fin.\u0301."},    // a period carrying a mark is not a period
         {"UM", ""},
         {"like\u3000uh", ""},
+        {"\xFFok \xFFok\xC3", "\xFFok \xFFok\xC3."},  // bytes that are not UTF-8 are kept
     };
     for (const auto& c : cases) {
         EXPECT_EQ(edited(c.input), c.expected) << c.input;
