@@ -1,5 +1,7 @@
 #include "core/db/DatabaseValue.hpp"
 
+#include <utility>
+
 namespace parlo {
 
 std::optional<std::int64_t> DatabaseValue::integer() const {
@@ -16,14 +18,28 @@ std::optional<double> DatabaseValue::real() const {
     return std::nullopt;
 }
 
-std::optional<std::string> DatabaseValue::text() const {
+std::optional<std::string> DatabaseValue::text() && {
+    if (auto* value = std::get_if<std::string>(&storage_)) {
+        return std::move(*value);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> DatabaseValue::text() const& {
     if (const auto* value = std::get_if<std::string>(&storage_)) {
         return *value;
     }
     return std::nullopt;
 }
 
-std::optional<DatabaseValue::Blob> DatabaseValue::blob() const {
+std::optional<DatabaseValue::Blob> DatabaseValue::blob() && {
+    if (auto* value = std::get_if<Blob>(&storage_)) {
+        return std::move(*value);
+    }
+    return std::as_const(*this).blob();
+}
+
+std::optional<DatabaseValue::Blob> DatabaseValue::blob() const& {
     if (const auto* value = std::get_if<Blob>(&storage_)) {
         return *value;
     }

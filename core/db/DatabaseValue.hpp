@@ -40,8 +40,10 @@ class DatabaseValue {
     // also gives the bytes of a text.
     std::optional<std::int64_t> integer() const;
     std::optional<double> real() const;
-    std::optional<std::string> text() const;
-    std::optional<Blob> blob() const;
+    std::optional<std::string> text() const&;
+    std::optional<std::string> text() &&;
+    std::optional<Blob> blob() const&;
+    std::optional<Blob> blob() &&;  // moves the bytes out instead of copying them
 
     const auto& storage() const { return storage_; }
 

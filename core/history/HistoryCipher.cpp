@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <stdexcept>
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -13,11 +14,6 @@
 
 namespace parlo {
 namespace {
-
-struct ContextFree {
-    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
-};
-using Context = std::unique_ptr<EVP_CIPHER_CTX, ContextFree>;
 
 std::string openSslReason(std::string_view step) {
     std::string reason(step);
@@ -32,6 +28,24 @@ std::string openSslReason(std::string_view step) {
 }
 
 }  // namespace
+
+void HistoryCipher::ContextFree::operator()(EVP_CIPHER_CTX* context) const {
+    EVP_CIPHER_CTX_free(context);
+}
+
+struct HistoryCipher::Algorithm {
+    struct Free {
+        void operator()(EVP_CIPHER* cipher) const { EVP_CIPHER_free(cipher); }
+    };
+    std::unique_ptr<EVP_CIPHER, Free> aes256gcm{EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr)};
+};
+
+HistoryCipher::HistoryCipher(HistoryKey key)
+    : key_(std::move(key)), algorithm_(std::make_shared<const Algorithm>()) {
+    if (!algorithm_->aes256gcm) {
+        throw HistoryCipherError::sealFailed(openSslReason("AES-256-GCM is not available"));
+    }
+}
 
 std::vector<std::uint8_t> HistoryCipher::seal(std::string_view text) const {
     if (text.size() > static_cast<std::size_t>(INT_MAX) - tagSize - nonceSize) {
@@ -48,8 +62,8 @@ std::vector<std::uint8_t> HistoryCipher::seal(std::string_view text) const {
     const Context context(EVP_CIPHER_CTX_new());
     int written = 0;
     if (!context ||
-        EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key_.bytes().data(), nonce) !=
-            1 ||
+        EVP_EncryptInit_ex(context.get(), algorithm_->aes256gcm.get(), nullptr, key_.bytes().data(),
+                           nonce) != 1 ||
         (!text.empty() && EVP_EncryptUpdate(context.get(), ciphertext, &written,
                                             reinterpret_cast<const std::uint8_t*>(text.data()),
                                             static_cast<int>(text.size())) != 1) ||
@@ -62,6 +76,36 @@ std::vector<std::uint8_t> HistoryCipher::seal(std::string_view text) const {
 }
 
 std::string HistoryCipher::open(std::span<const std::uint8_t> box) const {
+    const Context context = decryptionContext();
+    return openWith(context.get(), box);
+}
+
+std::vector<std::optional<std::string>> HistoryCipher::openEach(
+    std::span<const std::span<const std::uint8_t>> boxes) const {
+    const Context context = decryptionContext();
+    std::vector<std::optional<std::string>> texts;
+    texts.reserve(boxes.size());
+    for (const auto box : boxes) {
+        try {
+            texts.emplace_back(openWith(context.get(), box));
+        } catch (const HistoryCipherError&) {
+            texts.emplace_back();
+        }
+    }
+    return texts;
+}
+
+HistoryCipher::Context HistoryCipher::decryptionContext() const {
+    Context context(EVP_CIPHER_CTX_new());
+    if (!context || EVP_DecryptInit_ex(context.get(), algorithm_->aes256gcm.get(), nullptr,
+                                       key_.bytes().data(), nullptr) != 1) {
+        throw std::runtime_error(openSslReason("cannot prepare AES-GCM decryption"));
+    }
+    return context;
+}
+
+std::string HistoryCipher::openWith(EVP_CIPHER_CTX* context,
+                                    std::span<const std::uint8_t> box) const {
     if (box.size() < nonceSize + tagSize || box.size() > static_cast<std::size_t>(INT_MAX)) {
         throw HistoryCipherError::malformedBox();
     }
@@ -74,21 +118,18 @@ std::string HistoryCipher::open(std::span<const std::uint8_t> box) const {
 
     std::string text(length, '\0');
     auto* const plaintext = reinterpret_cast<std::uint8_t*>(text.data());
-    const Context context(EVP_CIPHER_CTX_new());
     int written = 0;
+    // Setting only the nonce restarts the context for this box and keeps the key schedule.
     const bool ready =
-        context &&
-        EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key_.bytes().data(), nonce) ==
-            1 &&
-        (length == 0 || EVP_DecryptUpdate(context.get(), plaintext, &written, ciphertext,
+        EVP_DecryptInit_ex(context, nullptr, nullptr, nullptr, nonce) == 1 &&
+        (length == 0 || EVP_DecryptUpdate(context, plaintext, &written, ciphertext,
                                           static_cast<int>(length)) == 1) &&
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(tagSize), tag) ==
-            1;
-    if (!ready || EVP_DecryptFinal_ex(context.get(), plaintext + written, &written) != 1) {
+        EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_TAG, static_cast<int>(tagSize), tag) == 1;
+    if (!ready || EVP_DecryptFinal_ex(context, plaintext + written, &written) != 1) {
         ERR_clear_error();
         throw HistoryCipherError::authenticationFailed();
     }
-    return UnicodeText::validUtf8(text);
+    return UnicodeText::validUtf8(std::move(text));
 }
 
 }  // namespace parlo

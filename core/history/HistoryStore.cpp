@@ -5,7 +5,6 @@
 #include "core/db/DatabaseLocation.hpp"
 #include "core/db/DatabaseMigrator.hpp"
 #include "core/db/DatabaseTime.hpp"
-#include "core/history/HistoryCipherError.hpp"
 #include "core/personalization/UnicodeText.hpp"
 
 namespace parlo {
@@ -34,17 +33,18 @@ struct SealedRow {
 };
 
 // nullopt for a row that cannot become a record (NULL or mistyped columns).
-std::optional<SealedRow> sealedRow(const DatabaseRow& row) {
-    auto raw = row.at(5).blob();
-    auto polished = row.at(6).blob();
+std::optional<SealedRow> sealedRow(DatabaseRow& row) {
+    auto raw = std::move(row.at(5)).blob();
+    auto polished = std::move(row.at(6)).blob();
     const auto createdAt = row.at(1).integer();
     if (!raw || !polished || !createdAt) {
         return std::nullopt;
     }
     SealedRow sealed{
-        HistoryRecord{row.at(0).text().value_or(""), DatabaseTime::fromWholeSeconds(*createdAt),
-                      row.at(2).text(), row.at(3).text().value_or(""),
-                      row.at(4).text().value_or(""), "", ""},
+        HistoryRecord{std::move(row.at(0)).text().value_or(""),
+                      DatabaseTime::fromWholeSeconds(*createdAt), std::move(row.at(2)).text(),
+                      std::move(row.at(3)).text().value_or(""),
+                      std::move(row.at(4)).text().value_or(""), "", ""},
         std::move(*raw), std::move(*polished)};
     return sealed;
 }
@@ -106,7 +106,7 @@ std::vector<HistoryRecord> HistoryStore::recent(std::size_t limit) const {
 }
 
 std::vector<HistoryRecord> HistoryStore::fetch(std::optional<std::size_t> limit) const {
-    const auto rows = queue_.read([&](Database& db) {
+    auto rows = queue_.read([&](Database& db) {
         if (!limit) {
             return db.fetchAll(std::string(selectNewestFirst) + ";");
         }
@@ -114,21 +114,32 @@ std::vector<HistoryRecord> HistoryStore::fetch(std::optional<std::size_t> limit)
             std::min<std::size_t>(*limit, std::numeric_limits<std::int64_t>::max()));
         return db.fetchAll(std::string(selectNewestFirst) + " LIMIT ?;", {bound});
     });
-    // Opening happens after the read, off the queue, so other callers are not held up.
-    std::vector<HistoryRecord> records;
-    records.reserve(rows.size());
-    for (const auto& row : rows) {
-        auto sealed = sealedRow(row);
-        if (!sealed) {
-            continue;
+    std::vector<SealedRow> sealed;
+    sealed.reserve(rows.size());
+    for (auto& row : rows) {
+        if (auto readable = sealedRow(row)) {
+            sealed.push_back(std::move(*readable));
         }
-        try {
-            sealed->record.raw = cipher_.open(sealed->raw);
-            sealed->record.polished = cipher_.open(sealed->polished);
-        } catch (const HistoryCipherError&) {
+    }
+    // Opening happens after the read, off the queue, so other callers are not held up.
+    std::vector<std::span<const std::uint8_t>> boxes;
+    boxes.reserve(sealed.size() * 2);
+    for (const auto& row : sealed) {
+        boxes.emplace_back(row.raw);
+        boxes.emplace_back(row.polished);
+    }
+    auto texts = cipher_.openEach(boxes);
+    std::vector<HistoryRecord> records;
+    records.reserve(sealed.size());
+    for (std::size_t i = 0; i < sealed.size(); ++i) {
+        auto& raw = texts[2 * i];
+        auto& polished = texts[2 * i + 1];
+        if (!raw || !polished) {
             continue;  // another key or damaged bytes: not shown, still counted
         }
-        records.push_back(std::move(sealed->record));
+        sealed[i].record.raw = std::move(*raw);
+        sealed[i].record.polished = std::move(*polished);
+        records.push_back(std::move(sealed[i].record));
     }
     return records;
 }

@@ -5,6 +5,7 @@
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/ustring.h>
 
 namespace parlo {
 namespace {
@@ -54,6 +55,17 @@ std::string UnicodeText::lowercased(std::string_view text) {
     icu::UnicodeString unicode = fromUtf8(text);
     unicode.toLower(icu::Locale::getRoot());
     return toUtf8(unicode);
+}
+
+std::string UnicodeText::validUtf8(std::string&& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::int32_t length = 0;
+    u_strFromUTF8(nullptr, 0, &length, text.data(), static_cast<std::int32_t>(text.size()),
+                  &status);
+    if (status != U_INVALID_CHAR_FOUND) {
+        return std::move(text);
+    }
+    return toUtf8(fromUtf8(text));
 }
 
 std::string UnicodeText::validUtf8(std::string_view text) {

@@ -16,6 +16,7 @@ class UnicodeText {
     // Unicode's default full lower-case mapping, the same in every locale.
     static std::string lowercased(std::string_view text);
     static std::string validUtf8(std::string_view text);
+    static std::string validUtf8(std::string&& text);  // no copy when it already is valid
 };
 
 }  // namespace parlo
