@@ -8,6 +8,7 @@
 #include <immintrin.h>
 
 #include "core/whisper/Dequantize.hpp"
+#include "core/whisper/VectorMath.hpp"
 
 namespace parlo {
 namespace {
@@ -141,11 +142,7 @@ void LinearAlgebra::layerNorm(const float* x, std::int64_t m, std::int64_t n,
 void LinearAlgebra::gelu(float* x, std::size_t count) {
     pool_.parallelFor(
         count,
-        [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i < end; ++i) {
-                x[i] = 0.5f * x[i] * (1.0f + std::erf(x[i] * 0.70710678118654752f));
-            }
-        },
+        [&](std::size_t begin, std::size_t end) { VectorMath::gelu(x + begin, end - begin); },
         4096);
 }
 
@@ -156,11 +153,7 @@ void LinearAlgebra::softmaxRows(float* x, std::int64_t m, std::int64_t n) {
             for (std::size_t r = begin; r < end; ++r) {
                 float* row = x + r * static_cast<std::size_t>(n);
                 const float top = *std::max_element(row, row + n);
-                float sum = 0.0f;
-                for (std::int64_t j = 0; j < n; ++j) {
-                    row[j] = std::exp(row[j] - top);
-                    sum += row[j];
-                }
+                const float sum = VectorMath::shiftedExp(row, static_cast<std::size_t>(n), top);
                 const float inverse = 1.0f / sum;
                 for (std::int64_t j = 0; j < n; ++j) {
                     row[j] *= inverse;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/whisper/Dequantize.hpp"
+#include "core/whisper/VectorMath.hpp"
 
 namespace parlo {
 
@@ -108,11 +109,7 @@ void WhisperDecoder::attend(const float* q, const float* keys, const float* valu
                 scores[j] = scale * dotProduct(query, keys + j * state + offset, headSize);
                 top = std::max(top, scores[j]);
             }
-            float sum = 0.0f;
-            for (std::size_t j = 0; j < keyCount; ++j) {
-                scores[j] = std::exp(scores[j] - top);
-                sum += scores[j];
-            }
+            const float sum = VectorMath::shiftedExp(scores.data(), keyCount, top);
             float* target = out + i * state + offset;
             std::fill_n(target, headSize, 0.0f);
             for (std::size_t j = 0; j < keyCount; ++j) {

@@ -77,7 +77,9 @@ std::vector<std::string> WhisperTranscriber::transcribe(std::span<const float> s
     const std::size_t windowFrames = encoder.windowFrames();
     const MelSpectrogram mel = frontEnd_.compute(samples, windowFrames * LogMelFrontEnd::kHop);
     const std::size_t contentFrames = samples.size() / LogMelFrontEnd::kHop;
-    const std::size_t maxTokens = static_cast<std::size_t>(h.textContext) / 2;
+    const std::size_t maxTokens = options_.maxTokensPerWindow > 0
+                                      ? options_.maxTokensPerWindow
+                                      : static_cast<std::size_t>(h.textContext) / 2;
     std::mt19937 random(0);  // fixed: the same recording always gives the same text
 
     std::vector<WhisperToken> start = {v.startOfTranscript};
@@ -95,7 +97,7 @@ std::vector<std::string> WhisperTranscriber::transcribe(std::span<const float> s
             start.push_back(v.noTimestamps);
         }
 
-        const std::size_t keep = maxTokens - 1;
+        const std::size_t keep = static_cast<std::size_t>(h.textContext) / 2 - 1;
         std::span<const WhisperToken> previous(
             history.begin() + static_cast<std::ptrdiff_t>(historyStart), history.end());
         if (previous.size() > keep) {

@@ -30,7 +30,8 @@ class WhisperTranscriber {
         double logProbabilityThreshold = -1.0;
         double noSpeechThreshold = 0.6;
         bool conditionOnPreviousText = true;
-        std::size_t threads = 0;  // 0 = one per processor
+        std::size_t maxTokensPerWindow = 0;  // 0 = half the text context (224)
+        std::size_t threads = 0;             // 0 = one per processor
         // Told about every window's final decoding and whether it was dropped as silence.
         std::function<void(const WindowDecoding&, bool silent)> onWindow;
     };

@@ -1,0 +1,19 @@
+#ifndef PARLO_CORE_WHISPER_VECTORMATH_HPP
+#define PARLO_CORE_WHISPER_VECTORMATH_HPP
+
+#include <cstddef>
+
+namespace parlo {
+
+// Element-wise functions of the forward pass, eight at a time where the processor allows.
+class VectorMath {
+  public:
+    // x[i] = exp(x[i] - shift); returns the sum of the results. Relative error about 1e-7.
+    static float shiftedExp(float* x, std::size_t count, float shift);
+    // The exact GELU, x · (1 + erf(x / √2)) / 2, with erf to within 1.5e-7.
+    static void gelu(float* x, std::size_t count);
+};
+
+}  // namespace parlo
+
+#endif
