@@ -69,18 +69,9 @@ void LinearAlgebra::linear(const float* x, std::int64_t m, const WeightMatrix& w
     const std::int64_t k = w.columns;
     const auto columns = static_cast<std::size_t>(k);
     if (m >= kBlasRows) {
-        panel_.resize(static_cast<std::size_t>(std::min(n, kPanelRows)) * columns);
         for (std::int64_t first = 0; first < n; first += kPanelRows) {
             const std::int64_t rows = std::min(kPanelRows, n - first);
-            pool_.parallelFor(
-                static_cast<std::size_t>(rows),
-                [&](std::size_t begin, std::size_t end) {
-                    for (std::size_t r = begin; r < end; ++r) {
-                        dequantizeValues(w.type, w.row(first + static_cast<std::int64_t>(r)),
-                                         columns, panel_.data() + r * columns);
-                    }
-                },
-                8);
+            expandPanel(w, first, rows, 0, k, panel_);
             cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(m),
                         static_cast<int>(rows), static_cast<int>(k), 1.0f, x, static_cast<int>(k),
                         panel_.data(), static_cast<int>(k), 0.0f, y + first, static_cast<int>(n));
@@ -107,6 +98,70 @@ void LinearAlgebra::linear(const float* x, std::int64_t m, const WeightMatrix& w
             for (std::int64_t j = 0; j < n; ++j) {
                 out[j] += bias[static_cast<std::size_t>(j)];
             }
+        }
+    }
+}
+
+void LinearAlgebra::expandPanel(const WeightMatrix& w, std::int64_t first, std::int64_t rows,
+                                std::int64_t column, std::int64_t width,
+                                std::vector<float>& panel) {
+    const auto traits = traitsOf(w.type);
+    const std::size_t skip =
+        static_cast<std::size_t>(column) / traits.valuesPerBlock * traits.bytesPerBlock;
+    const auto count = static_cast<std::size_t>(width);
+    panel.resize(static_cast<std::size_t>(rows) * count);
+    pool_.parallelFor(
+        static_cast<std::size_t>(rows),
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t r = begin; r < end; ++r) {
+                dequantizeValues(w.type, w.row(first + static_cast<std::int64_t>(r)) + skip, count,
+                                 panel.data() + r * count);
+            }
+        },
+        8);
+}
+
+void LinearAlgebra::feedForward(const float* x, std::int64_t m, const LinearWeights& up,
+                                const LinearWeights& down, float* y) {
+    const std::int64_t k = up.weight.columns;
+    const std::int64_t units = up.weight.rows;
+    if (m < kBlasRows) {
+        hidden_.resize(static_cast<std::size_t>(m * units));
+        linear(x, m, up, hidden_.data());
+        gelu(hidden_.data(), hidden_.size());
+        linear(hidden_.data(), m, down, y);
+        return;
+    }
+    hidden_.resize(static_cast<std::size_t>(m * std::min(units, kPanelRows)));
+    for (std::int64_t first = 0; first < units; first += kPanelRows) {
+        const std::int64_t width = std::min(kPanelRows, units - first);
+        expandPanel(up.weight, first, width, 0, k, panel_);
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(m),
+                    static_cast<int>(width), static_cast<int>(k), 1.0f, x, static_cast<int>(k),
+                    panel_.data(), static_cast<int>(k), 0.0f, hidden_.data(),
+                    static_cast<int>(width));
+        pool_.parallelFor(
+            static_cast<std::size_t>(m),
+            [&](std::size_t begin, std::size_t end) {
+                for (std::size_t r = begin; r < end; ++r) {
+                    float* row = hidden_.data() + r * static_cast<std::size_t>(width);
+                    for (std::int64_t j = 0; j < width; ++j) {
+                        row[j] += up.bias[static_cast<std::size_t>(first + j)];
+                    }
+                    VectorMath::gelu(row, static_cast<std::size_t>(width));
+                }
+            },
+            16);
+        // The matching columns of the down projection: `width` values of each of its k rows.
+        expandPanel(down.weight, 0, k, first, width, downPanel_);
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(m),
+                    static_cast<int>(k), static_cast<int>(width), 1.0f, hidden_.data(),
+                    static_cast<int>(width), downPanel_.data(), static_cast<int>(width),
+                    first == 0 ? 0.0f : 1.0f, y, static_cast<int>(k));
+    }
+    for (std::int64_t i = 0; i < m; ++i) {
+        for (std::int64_t j = 0; j < k; ++j) {
+            y[i * k + j] += down.bias[static_cast<std::size_t>(j)];
         }
     }
 }

@@ -24,6 +24,11 @@ class LinearAlgebra {
     void linear(const float* x, std::int64_t m, const WeightMatrix& w, std::span<const float> bias,
                 float* y);
 
+    // y[m × k] = GELU(x · upᵀ + b_up) · downᵀ + b_down, for many rows: the hidden layer is
+    // computed a slice of units at a time, so it never exists whole (m × 4k floats).
+    void feedForward(const float* x, std::int64_t m, const LinearWeights& up,
+                     const LinearWeights& down, float* y);
+
     // Normalises each of the m rows of n values (epsilon 1e-5), then scales and shifts.
     void layerNorm(const float* x, std::int64_t m, std::int64_t n, const LayerNormWeights& w,
                    float* y);
@@ -36,7 +41,13 @@ class LinearAlgebra {
 
   private:
     ThreadPool& pool_;
+    // Expands rows [first, first + rows) and columns [column, column + width) of w to floats.
+    void expandPanel(const WeightMatrix& w, std::int64_t first, std::int64_t rows,
+                     std::int64_t column, std::int64_t width, std::vector<float>& panel);
+
     std::vector<float> panel_;
+    std::vector<float> downPanel_;
+    std::vector<float> hidden_;
 };
 
 float dotProduct(const float* a, const float* b, std::size_t n);

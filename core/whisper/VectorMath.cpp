@@ -80,7 +80,30 @@ __attribute__((target("avx2,fma"))) void geluAvx2(float* x, std::size_t count) {
     }
 }
 
+__attribute__((target("avx2,fma"))) void addScaledAvx2(float* target, const float* source,
+                                                       float scale, std::size_t count) {
+    const __m256 factor = _mm256_set1_ps(scale);
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        _mm256_storeu_ps(target + i, _mm256_fmadd_ps(factor, _mm256_loadu_ps(source + i),
+                                                     _mm256_loadu_ps(target + i)));
+    }
+    for (; i < count; ++i) {
+        target[i] += scale * source[i];
+    }
+}
+
 }  // namespace
+
+void VectorMath::addScaled(float* target, const float* source, float scale, std::size_t count) {
+    if (hasAvx2()) {
+        addScaledAvx2(target, source, scale, count);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        target[i] += scale * source[i];
+    }
+}
 
 float VectorMath::shiftedExp(float* x, std::size_t count, float shift) {
     if (hasAvx2()) {

@@ -12,6 +12,8 @@ class VectorMath {
     static float shiftedExp(float* x, std::size_t count, float shift);
     // The exact GELU, x · (1 + erf(x / √2)) / 2, with erf to within 1.5e-7.
     static void gelu(float* x, std::size_t count);
+    // target[i] += scale · source[i].
+    static void addScaled(float* target, const float* source, float scale, std::size_t count);
 };
 
 }  // namespace parlo

@@ -113,11 +113,8 @@ void WhisperDecoder::attend(const float* q, const float* keys, const float* valu
             float* target = out + i * state + offset;
             std::fill_n(target, headSize, 0.0f);
             for (std::size_t j = 0; j < keyCount; ++j) {
-                const float weight = scores[j] / sum;
-                const float* value = values + j * state + offset;
-                for (std::size_t d = 0; d < headSize; ++d) {
-                    target[d] += weight * value[d];
-                }
+                VectorMath::addScaled(target, values + j * state + offset, scores[j] / sum,
+                                      headSize);
             }
         }
     });
@@ -167,13 +164,11 @@ void WhisperDecoder::mlp(const DecoderLayerWeights& layer, std::vector<float>& x
                          std::size_t count) {
     const auto state = static_cast<std::int64_t>(model_.hyperParameters().textState);
     const auto rows = static_cast<std::int64_t>(count);
-    std::vector<float> normed(x.size()), hidden(x.size() * 4);
+    std::vector<float> normed(x.size()), delta(x.size());
     math_.layerNorm(x.data(), rows, state, layer.mlpNorm, normed.data());
-    math_.linear(normed.data(), rows, layer.mlpUp, hidden.data());
-    math_.gelu(hidden.data(), hidden.size());
-    math_.linear(hidden.data(), rows, layer.mlpDown, normed.data());
+    math_.feedForward(normed.data(), rows, layer.mlpUp, layer.mlpDown, delta.data());
     for (std::size_t i = 0; i < x.size(); ++i) {
-        x[i] += normed[i];
+        x[i] += delta[i];
     }
 }
 

@@ -1,10 +1,16 @@
 #include "core/whisper/WhisperEncoder.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <cblas.h>
 
 namespace parlo {
+namespace {
+
+constexpr std::int64_t kQueryBlock = 256;
+
+}  // namespace
 
 WhisperEncoder::WhisperEncoder(const WhisperModel& model, LinearAlgebra& math)
     : model_(model), math_(math) {}
@@ -93,21 +99,24 @@ void WhisperEncoder::attentionBlock(const EncoderLayerWeights& layer, std::vecto
     math_.linear(normed.data(), context, layer.attention.key, k.data());
     math_.linear(normed.data(), context, layer.attention.value, v.data());
 
-    // One head at a time keeps the score matrix at context² floats.
-    std::vector<float> scores(static_cast<std::size_t>(context * context));
+    // One head and one block of queries at a time keeps the scores small.
+    std::vector<float> scores(static_cast<std::size_t>(std::min(kQueryBlock, context) * context));
     std::vector<float>& mixed = normed;
     const float scale = 1.0f / std::sqrt(static_cast<float>(headSize));
     for (std::int64_t head = 0; head < heads; ++head) {
         const std::int64_t offset = head * headSize;
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(context),
-                    static_cast<int>(context), static_cast<int>(headSize), scale, q.data() + offset,
-                    static_cast<int>(state), k.data() + offset, static_cast<int>(state), 0.0f,
-                    scores.data(), static_cast<int>(context));
-        math_.softmaxRows(scores.data(), context, context);
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, static_cast<int>(context),
-                    static_cast<int>(headSize), static_cast<int>(context), 1.0f, scores.data(),
-                    static_cast<int>(context), v.data() + offset, static_cast<int>(state), 0.0f,
-                    mixed.data() + offset, static_cast<int>(state));
+        for (std::int64_t row = 0; row < context; row += kQueryBlock) {
+            const std::int64_t rows = std::min(kQueryBlock, context - row);
+            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(rows),
+                        static_cast<int>(context), static_cast<int>(headSize), scale,
+                        q.data() + row * state + offset, static_cast<int>(state), k.data() + offset,
+                        static_cast<int>(state), 0.0f, scores.data(), static_cast<int>(context));
+            math_.softmaxRows(scores.data(), rows, context);
+            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, static_cast<int>(rows),
+                        static_cast<int>(headSize), static_cast<int>(context), 1.0f, scores.data(),
+                        static_cast<int>(context), v.data() + offset, static_cast<int>(state), 0.0f,
+                        mixed.data() + row * state + offset, static_cast<int>(state));
+        }
     }
     math_.linear(mixed.data(), context, layer.attention.out, q.data());
     for (std::size_t i = 0; i < x.size(); ++i) {
@@ -121,12 +130,10 @@ void WhisperEncoder::mlpBlock(const EncoderLayerWeights& layer, std::vector<floa
     const auto state = static_cast<std::int64_t>(h.audioState);
     std::vector<float> normed(x.size());
     math_.layerNorm(x.data(), context, state, layer.mlpNorm, normed.data());
-    std::vector<float> hidden(x.size() * 4);
-    math_.linear(normed.data(), context, layer.mlpUp, hidden.data());
-    math_.gelu(hidden.data(), hidden.size());
-    math_.linear(hidden.data(), context, layer.mlpDown, normed.data());
+    std::vector<float> delta(x.size());
+    math_.feedForward(normed.data(), context, layer.mlpUp, layer.mlpDown, delta.data());
     for (std::size_t i = 0; i < x.size(); ++i) {
-        x[i] += normed[i];
+        x[i] += delta[i];
     }
 }
 

@@ -23,6 +23,9 @@ struct GeneratedModelSpec {
     static GeneratedModelSpec base(GgmlType type);
     // A small model for fast tests: 2 layers of 64, a 1.28 s window, 1812 tokens.
     static GeneratedModelSpec small(GgmlType type);
+    // One layer of 96 with a 6 s window: its matrices and attention span several of the panels
+    // and query blocks the engine works in.
+    static GeneratedModelSpec wide(GgmlType type);
     // The smallest model the reader accepts with quantised matrices, for fuzzing seeds.
     static GeneratedModelSpec micro(GgmlType type);
 

@@ -34,6 +34,13 @@ GeneratedModelSpec GeneratedModelSpec::small(GgmlType type) {
     return s;
 }
 
+GeneratedModelSpec GeneratedModelSpec::wide(GgmlType type) {
+    GeneratedModelSpec s;
+    s.hyper = {0, 300, 96, 3, 1, 32, 96, 3, 1, 80, 0};
+    s.matrixType = type;
+    return s;
+}
+
 GeneratedModelSpec GeneratedModelSpec::micro(GgmlType type) {
     GeneratedModelSpec s;
     s.hyper = {0, 4, 32, 1, 1, 8, 32, 1, 1, 8, 0};

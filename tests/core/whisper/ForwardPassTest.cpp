@@ -30,7 +30,13 @@ double largestDifference(const std::vector<float>& a, const std::vector<float>& 
     return worst;
 }
 
-class ForwardPass : public testing::TestWithParam<GgmlType> {};
+struct ForwardCase {
+    const char* name;
+    test::GeneratedModelSpec spec;
+    std::size_t window;  // which window of the speech to encode
+};
+
+class ForwardPass : public testing::TestWithParam<ForwardCase> {};
 
 // The encoder output and the logits after the start sequence agree with the float64 NumPy
 // reference within 1e-4 (values are of order 1; float32 rounding gives about 2e-6 here), and
@@ -38,7 +44,7 @@ class ForwardPass : public testing::TestWithParam<GgmlType> {};
 TEST_P(ForwardPass, MatchesTheNumPyReference) {
     const test::TempDir dir;
     const auto modelPath = dir / "model.bin";
-    test::WhisperModelWriter::write(modelPath, test::GeneratedModelSpec::small(GetParam()));
+    test::WhisperModelWriter::write(modelPath, GetParam().spec);
     const auto model = WhisperModel::load(modelPath);
     const auto& v = model.vocabulary();
 
@@ -49,8 +55,7 @@ TEST_P(ForwardPass, MatchesTheNumPyReference) {
     const auto speech = TestAudio::speech();
     const MelSpectrogram mel = frontEnd.compute(speech, encoder.windowFrames() * 160);
 
-    // The second window of the speech, as the encoder sees it.
-    const std::size_t first = encoder.windowFrames();
+    const std::size_t first = encoder.windowFrames() * GetParam().window;
     std::vector<float> window;
     for (int bin = 0; bin < 80; ++bin) {
         for (std::size_t t = 0; t < encoder.windowFrames(); ++t) {
@@ -92,8 +97,12 @@ TEST_P(ForwardPass, MatchesTheNumPyReference) {
     EXPECT_FALSE(greedy.tokens.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, ForwardPass, testing::Values(GgmlType::f16, GgmlType::q5_0),
-                         [](const auto& info) { return std::string(nameOf(info.param)); });
+INSTANTIATE_TEST_SUITE_P(
+    Models, ForwardPass,
+    testing::Values(ForwardCase{"small_f16", test::GeneratedModelSpec::small(GgmlType::f16), 1},
+                    ForwardCase{"small_q5_0", test::GeneratedModelSpec::small(GgmlType::q5_0), 1},
+                    ForwardCase{"wide_q8_0", test::GeneratedModelSpec::wide(GgmlType::q8_0), 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace parlo
