@@ -1,0 +1,107 @@
+#include "ClientWindow.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
+
+namespace parlo::test {
+namespace {
+
+void say(const QString& line) {
+    std::fputs((line + '\n').toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+QString hex(const QByteArray& bytes) {
+    return "x" + QString::fromLatin1(bytes.toHex());
+}
+QByteArray unhex(const QString& text) {
+    return QByteArray::fromHex(text.mid(1).toLatin1());
+}
+
+}  // namespace
+
+ClientWindow::ClientWindow()
+    : edit_(new QLineEdit(this)), input_(STDIN_FILENO, QSocketNotifier::Read) {
+    setWindowTitle("Parlo test client");
+    edit_->setAccessibleName("dictation target");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(edit_);
+    edit_->installEventFilter(this);
+    QObject::connect(edit_, &QLineEdit::textChanged,
+                     [](const QString& text) { say("text " + hex(text.toUtf8())); });
+    QObject::connect(qApp, &QApplication::focusChanged, [this](QWidget*, QWidget* now) {
+        if (now == edit_) {
+            say("focus");
+        }
+    });
+    QObject::connect(&input_, &QSocketNotifier::activated, [this] { readCommand(); });
+}
+
+bool ClientWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        say(QString("key %1 %2 %3")
+                .arg(key->key(), 0, 16)
+                .arg(static_cast<unsigned>(key->modifiers()), 0, 16)
+                .arg(hex(key->text().toUtf8())));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ClientWindow::readCommand() {
+    std::string line;
+    char c = 0;
+    while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+        line += c;
+    }
+    if (line.empty()) {
+        QApplication::quit();  // the test closed the pipe
+        return;
+    }
+    run(QString::fromStdString(line));
+}
+
+void ClientWindow::run(const QString& line) {
+    const QStringList words = line.split(' ', Qt::SkipEmptyParts);
+    const QString command = words.value(0);
+    QClipboard* clipboard = QApplication::clipboard();
+    if (command == "activate") {
+        activateWindow();
+        edit_->setFocus();
+        say("ok");
+    } else if (command == "set-text") {
+        edit_->setText(QString::fromUtf8(unhex(words.value(1))));
+        say("ok");
+    } else if (command == "get-text") {
+        say("text-is " + hex(edit_->text().toUtf8()));
+    } else if (command == "get-clipboard") {
+        QString answer = "clipboard";
+        if (const QMimeData* data = clipboard->mimeData(); data != nullptr) {
+            for (const QString& format : data->formats()) {
+                answer += ' ' + format + ' ' + hex(data->data(format));
+            }
+        }
+        say(answer);
+    } else if (command == "set-clipboard") {
+        auto* data = new QMimeData;
+        for (int i = 1; i + 1 < words.size(); i += 2) {
+            data->setData(words[i], unhex(words[i + 1]));
+        }
+        clipboard->setMimeData(data);
+        say("ok");
+    } else if (command == "clear-clipboard") {
+        clipboard->clear();
+        say("ok");
+    } else if (command == "quit") {
+        QApplication::quit();
+    }
+}
+
+}  // namespace parlo::test
