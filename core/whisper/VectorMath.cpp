@@ -4,6 +4,8 @@
 
 #include <immintrin.h>
 
+#include "core/whisper/Float16.hpp"
+
 namespace parlo {
 namespace {
 
@@ -93,7 +95,90 @@ __attribute__((target("avx2,fma"))) void addScaledAvx2(float* target, const floa
     }
 }
 
+__attribute__((target("avx2,fma,f16c"))) void toHalfAvx2(const float* source, std::uint16_t* target,
+                                                         std::size_t count) {
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i),
+                         _mm256_cvtps_ph(_mm256_loadu_ps(source + i), _MM_FROUND_TO_NEAREST_INT));
+    }
+    for (; i < count; ++i) {
+        target[i] = Float16::fromFloat(source[i]);
+    }
+}
+
+__attribute__((target("avx2,fma,f16c"))) __m256 loadHalf8(const std::uint16_t* at) {
+    return _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+}
+
+__attribute__((target("avx2,fma,f16c"))) float dotHalfAvx2(const float* a, const std::uint16_t* b,
+                                                           std::size_t count) {
+    __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps();
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        s0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i), loadHalf8(b + i), s0);
+        s1 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 8), loadHalf8(b + i + 8), s1);
+    }
+    for (; i + 8 <= count; i += 8) {
+        s0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i), loadHalf8(b + i), s0);
+    }
+    alignas(32) float lanes[8];
+    _mm256_store_ps(lanes, _mm256_add_ps(s0, s1));
+    float total =
+        lanes[0] + lanes[1] + lanes[2] + lanes[3] + lanes[4] + lanes[5] + lanes[6] + lanes[7];
+    for (; i < count; ++i) {
+        total += a[i] * Float16::toFloat(b[i]);
+    }
+    return total;
+}
+
+__attribute__((target("avx2,fma,f16c"))) void addScaledHalfAvx2(float* target,
+                                                                const std::uint16_t* source,
+                                                                float scale, std::size_t count) {
+    const __m256 factor = _mm256_set1_ps(scale);
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        _mm256_storeu_ps(target + i, _mm256_fmadd_ps(factor, loadHalf8(source + i),
+                                                     _mm256_loadu_ps(target + i)));
+    }
+    for (; i < count; ++i) {
+        target[i] += scale * Float16::toFloat(source[i]);
+    }
+}
+
 }  // namespace
+
+void VectorMath::toHalf(const float* source, std::uint16_t* target, std::size_t count) {
+    if (hasAvx2()) {
+        toHalfAvx2(source, target, count);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        target[i] = Float16::fromFloat(source[i]);
+    }
+}
+
+float VectorMath::dot(const float* a, const std::uint16_t* b, std::size_t count) {
+    if (hasAvx2()) {
+        return dotHalfAvx2(a, b, count);
+    }
+    float total = 0.0f;
+    for (std::size_t i = 0; i < count; ++i) {
+        total += a[i] * Float16::toFloat(b[i]);
+    }
+    return total;
+}
+
+void VectorMath::addScaled(float* target, const std::uint16_t* source, float scale,
+                           std::size_t count) {
+    if (hasAvx2()) {
+        addScaledHalfAvx2(target, source, scale, count);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        target[i] += scale * Float16::toFloat(source[i]);
+    }
+}
 
 void VectorMath::addScaled(float* target, const float* source, float scale, std::size_t count) {
     if (hasAvx2()) {

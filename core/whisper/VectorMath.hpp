@@ -2,6 +2,7 @@
 #define PARLO_CORE_WHISPER_VECTORMATH_HPP
 
 #include <cstddef>
+#include <cstdint>
 
 namespace parlo {
 
@@ -14,6 +15,12 @@ class VectorMath {
     static void gelu(float* x, std::size_t count);
     // target[i] += scale · source[i].
     static void addScaled(float* target, const float* source, float scale, std::size_t count);
+
+    // The same over half-precision values (the decoder's cache of the encoded audio).
+    static void toHalf(const float* source, std::uint16_t* target, std::size_t count);
+    static float dot(const float* a, const std::uint16_t* b, std::size_t count);
+    static void addScaled(float* target, const std::uint16_t* source, float scale,
+                          std::size_t count);
 };
 
 }  // namespace parlo

@@ -23,15 +23,18 @@ void WhisperDecoder::setAudio(std::span<const float> encoded) {
     const auto& h = model_.hyperParameters();
     const auto state = static_cast<std::size_t>(h.textState);
     audioRows_ = encoded.size() / state;
+    std::vector<float> projected(encoded.size());
     for (std::size_t i = 0; i < layers_.size(); ++i) {
         const auto& weights = model_.weights().decoderLayers[i].crossAttention;
         auto& cache = layers_[i];
         cache.crossKeys.resize(encoded.size());
         cache.crossValues.resize(encoded.size());
         math_.linear(encoded.data(), static_cast<std::int64_t>(audioRows_), weights.key,
-                     cache.crossKeys.data());
+                     projected.data());
+        VectorMath::toHalf(projected.data(), cache.crossKeys.data(), projected.size());
         math_.linear(encoded.data(), static_cast<std::int64_t>(audioRows_), weights.value,
-                     cache.crossValues.data());
+                     projected.data());
+        VectorMath::toHalf(projected.data(), cache.crossValues.data(), projected.size());
     }
     reset();
 }
@@ -88,8 +91,19 @@ std::vector<std::vector<float>> WhisperDecoder::decode(std::span<const WhisperTo
     return result;
 }
 
-template <typename Visible>
-void WhisperDecoder::attend(const float* q, const float* keys, const float* values,
+namespace {
+
+float dotWith(const float* a, const float* b, std::size_t n) {
+    return dotProduct(a, b, n);
+}
+float dotWith(const float* a, const std::uint16_t* b, std::size_t n) {
+    return VectorMath::dot(a, b, n);
+}
+
+}  // namespace
+
+template <typename Element, typename Visible>
+void WhisperDecoder::attend(const float* q, const Element* keys, const Element* values,
                             std::size_t count, Visible visible, float* out) {
     const auto& h = model_.hyperParameters();
     const auto state = static_cast<std::size_t>(h.textState);
@@ -106,7 +120,7 @@ void WhisperDecoder::attend(const float* q, const float* keys, const float* valu
             const float* query = q + i * state + offset;
             float top = -INFINITY;
             for (std::size_t j = 0; j < keyCount; ++j) {
-                scores[j] = scale * dotProduct(query, keys + j * state + offset, headSize);
+                scores[j] = scale * dotWith(query, keys + j * state + offset, headSize);
                 top = std::max(top, scores[j]);
             }
             const float sum = VectorMath::shiftedExp(scores.data(), keyCount, top);

@@ -2,6 +2,7 @@
 #define PARLO_CORE_WHISPER_WHISPERDECODER_HPP
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -30,8 +31,10 @@ class WhisperDecoder {
 
   private:
     struct LayerCache {
-        std::vector<float> selfKeys, selfValues;    // textContext × state
-        std::vector<float> crossKeys, crossValues;  // audioContext × state
+        std::vector<float> selfKeys, selfValues;  // textContext × state
+        // audioContext × state in half precision: for the largest models the cache of the
+        // encoded audio would otherwise rival the model file in size.
+        std::vector<std::uint16_t> crossKeys, crossValues;
     };
 
     void selfAttention(const DecoderLayerWeights& layer, LayerCache& cache, std::vector<float>& x,
@@ -40,8 +43,8 @@ class WhisperDecoder {
                         std::vector<float>& x, std::size_t count);
     void mlp(const DecoderLayerWeights& layer, std::vector<float>& x, std::size_t count);
     // out[count × state]: per head, softmax(q·kᵀ/√d)·v over the first `visible(i)` keys.
-    template <typename Visible>
-    void attend(const float* q, const float* keys, const float* values, std::size_t count,
+    template <typename Element, typename Visible>
+    void attend(const float* q, const Element* keys, const Element* values, std::size_t count,
                 Visible visible, float* out);
 
     const WhisperModel& model_;

@@ -116,10 +116,7 @@ TEST(DamagedModel, MissingAndDuplicateTensorsAreRejected) {
     renamed.replace(renamed.find("decoder.ln.weight"), 17, "decoder.xx.weight");
     EXPECT_NE(rejection(renamed).find("decoder.ln.weight is missing"), std::string::npos);
 
-    std::string duplicate = good;
-    duplicate.replace(duplicate.find("decoder.ln.weight"), 17, "decoder.ln.bias\0\0", 17);
-    // Same length name with a different spelling that collides after the rename is unlikely;
-    // instead append a second copy of the last tensor.
+    // A second copy of the last tensor appended to the file.
     const std::size_t last = tensorHeader(good, "decoder.ln.bias", 1);
     EXPECT_NE(rejection(good + good.substr(last)).find("appears twice"), std::string::npos);
 }

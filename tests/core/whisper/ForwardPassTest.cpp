@@ -1,6 +1,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,11 +37,16 @@ struct ForwardCase {
     std::size_t window;  // which window of the speech to encode
 };
 
+void PrintTo(const ForwardCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ForwardPass : public testing::TestWithParam<ForwardCase> {};
 
-// The encoder output and the logits after the start sequence agree with the float64 NumPy
-// reference within 1e-4 (values are of order 1; float32 rounding gives about 2e-6 here), and
-// greedy decoding under the suppression rules picks the same tokens.
+// Against the float64 NumPy reference (values of order 1): the encoder output agrees within 1e-4
+// (float32 rounding gives about 2e-6 here); the logits after the start sequence within 2e-3,
+// since the decoder keeps the encoded audio's keys and values in half precision (about 2e-4
+// here); greedy decoding under the suppression rules picks the same tokens.
 TEST_P(ForwardPass, MatchesTheNumPyReference) {
     const test::TempDir dir;
     const auto modelPath = dir / "model.bin";
@@ -81,7 +87,7 @@ TEST_P(ForwardPass, MatchesTheNumPyReference) {
     decoder.setAudio(encoded);
     const std::size_t last[] = {start.size() - 1};
     const auto logits = decoder.decode(start, last).front();
-    EXPECT_LT(largestDifference(logits, TestAudio::readFloats(dir / "ref.logits")), 1e-4);
+    EXPECT_LT(largestDifference(logits, TestAudio::readFloats(dir / "ref.logits")), 2e-3);
 
     WindowDecoder windows(model, decoder);
     std::mt19937 random(0);
