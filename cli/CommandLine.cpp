@@ -1,10 +1,16 @@
 #include "cli/CommandLine.hpp"
 
+#include <algorithm>
+
 #include "core/ParloCore.hpp"
 
 namespace parlo {
 
 int CommandLine::run(std::span<const std::string_view> arguments) {
+    // The probe answers with its exit status alone and wins over anything else on the line.
+    if (std::find(arguments.begin(), arguments.end(), "--ax-probe") != arguments.end()) {
+        return accessibilityProbe_ && accessibilityProbe_() ? 0 : 1;
+    }
     if (arguments.size() == 1 && (arguments[0] == "--version" || arguments[0] == "-V")) {
         out_ << "parlo " << ParloCore::version << '\n';
         return 0;
@@ -26,7 +32,9 @@ void CommandLine::printHelp() {
             "\n"
             "Options:\n"
             "  -h, --help     show this help and exit\n"
-            "  -V, --version  show the version and exit\n";
+            "  -V, --version  show the version and exit\n"
+            "  --ax-probe     exit with 0 when Parlo may type into other applications (an X\n"
+            "                 display with the XTEST extension), 1 otherwise\n";
 }
 
 }  // namespace parlo

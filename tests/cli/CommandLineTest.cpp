@@ -17,10 +17,10 @@ struct Outcome {
     std::string err;
 };
 
-Outcome run(std::vector<std::string_view> arguments) {
+Outcome run(std::vector<std::string_view> arguments, bool trusted = true) {
     std::ostringstream out;
     std::ostringstream err;
-    CommandLine commandLine(out, err);
+    CommandLine commandLine(out, err, [trusted] { return trusted; });
     const int status = commandLine.run(arguments);
     return {status, out.str(), err.str()};
 }
@@ -44,6 +44,18 @@ TEST(CommandLine, UnknownOptionIsAnErrorThatPointsToHelp) {
     EXPECT_TRUE(outcome.out.empty());
     EXPECT_THAT(outcome.err, HasSubstr("unknown option '--frobnicate'"));
     EXPECT_THAT(outcome.err, HasSubstr("parlo --help"));
+}
+
+TEST(CommandLine, AxProbeAnswersWithItsExitStatusAlone) {
+    for (const bool trusted : {true, false}) {
+        for (const auto& arguments :
+             {std::vector<std::string_view>{"--ax-probe"}, {"--version", "--ax-probe"}}) {
+            const auto outcome = run(arguments, trusted);
+            EXPECT_EQ(outcome.status, trusted ? 0 : 1);
+            EXPECT_TRUE(outcome.out.empty());
+            EXPECT_TRUE(outcome.err.empty());
+        }
+    }
 }
 
 }  // namespace
