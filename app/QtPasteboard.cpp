@@ -45,6 +45,12 @@ std::vector<PasteboardItem> QtPasteboard::snapshot() {
         }
         PasteboardItem item;
         for (const QString& format : data->formats()) {
+            // Names without a slash are X selection machinery (TARGETS, TIMESTAMP, MULTIPLE,
+            // SAVE_TARGETS), which Qt lists beside the real types of another owner's data; Qt
+            // already reports the X text targets as text/plain.
+            if (!format.contains('/')) {
+                continue;
+            }
             const QByteArray bytes = data->data(format);
             // Qt answers a representation it could not fetch with no bytes.
             if (!bytes.isEmpty()) {

@@ -11,6 +11,7 @@ namespace parlo {
 // nothing.
 class QtPasteboard final : public Pasteboard {
   public:
+    // The representations are the clipboard's MIME types.
     std::vector<PasteboardItem> snapshot() override;
     void clear() override;
     bool setString(std::string_view text) override;

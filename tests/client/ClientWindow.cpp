@@ -85,7 +85,11 @@ void ClientWindow::run(const QString& line) {
         QString answer = "clipboard";
         if (const QMimeData* data = clipboard->mimeData(); data != nullptr) {
             for (const QString& format : data->formats()) {
-                answer += ' ' + format + ' ' + hex(data->data(format));
+                // MIME types only: another owner's data also lists the X selection targets
+                // (TARGETS, TIMESTAMP...), which are protocol, not content.
+                if (format.contains('/')) {
+                    answer += ' ' + format + ' ' + hex(data->data(format));
+                }
             }
         }
         say(answer);
