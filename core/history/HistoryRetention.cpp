@@ -15,8 +15,9 @@ std::optional<Clock::TimePoint> HistoryRetention::cutoff(const UserDefaults& def
     if (days < 1) {
         return std::nullopt;
     }
-    // A hand-edited huge value must not overflow; a million days already keeps everything.
-    const std::int64_t bounded = std::min<std::int64_t>(days, 1'000'000);
+    // A hand-edited huge value must not overflow the clock (nanoseconds, about ±292 years
+    // around 1970); a hundred years already keeps every record there is.
+    const std::int64_t bounded = std::min<std::int64_t>(days, maxDays);
     return now - std::chrono::seconds(bounded * 86'400);
 }
 

@@ -17,6 +17,7 @@ class HistoryRetention {
     static constexpr std::string_view enabledKey = "historyEnabled";
     static constexpr std::string_view daysKey = "historyRetentionDays";
     static constexpr std::int64_t defaultDays = 30;
+    static constexpr std::int64_t maxDays = 36'500;  // longer retentions count as this
 
     // The moment before which records go: now − days × 86 400 s. nullopt when nothing is to be
     // pruned: history is off, or the retention is below 1 day ("Keep forever" is 0). A missing

@@ -35,7 +35,7 @@ TEST(HistoryRetention, CutoffFollowsTheSettings) {
         {"keep forever", true, SettingsValue(0), std::nullopt},
         {"below one", true, SettingsValue(-5), std::nullopt},
         {"huge value does not overflow", true, SettingsValue(std::int64_t{1} << 62),
-         now - hours(24 * 1'000'000)},
+         now - hours(24 * HistoryRetention::maxDays)},
     };
     for (const auto& c : cases) {
         c.enabled ? defaults.set("historyEnabled", *c.enabled) : defaults.remove("historyEnabled");

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +119,8 @@ TEST_F(HistoryStoreTest, RecentCountsRowsBeforeSkippingUnreadableOnes) {
     DatabaseQueue(file).write([](Database& db) {
         db.execute("UPDATE history SET polishedSealed = ? WHERE id = 'B';",
                    {DatabaseValue::Blob(40, 0x5a)});
+        db.execute("UPDATE history SET createdAt = ? WHERE id = 'C';",  // beyond the clock
+                   {std::numeric_limits<std::int64_t>::max()});
     });
 
     EXPECT_TRUE(store.recent(0).empty());
