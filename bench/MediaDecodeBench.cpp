@@ -46,13 +46,20 @@ BENCHMARK(decodeToSamples)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Use
 void referenceFfmpegDecode(benchmark::State& state) {
     const auto& file = media(formats[static_cast<std::size_t>(state.range(0))]);
     state.SetLabel(file.extension().string());
+    double childSeconds = 0;
     for (auto _ : state) {
-        if (!bench::runCommand({"ffmpeg", "-nostdin", "-threads", "1", "-i", file.string(), "-vn",
-                                "-ac", "1", "-ar", "16000", "-f", "f32le", "-y", "/dev/null"})) {
+        const auto used =
+            bench::runCommand({"ffmpeg", "-nostdin", "-threads", "1", "-i", file.string(), "-vn",
+                               "-ac", "1", "-ar", "16000", "-f", "f32le", "-y", "/dev/null"});
+        if (!used) {
             state.SkipWithError("ffmpeg failed");
             return;
         }
+        childSeconds += *used;
     }
+    state.counters["tool_cpu_ms"] = 1000 * childSeconds / static_cast<double>(state.iterations());
+    state.counters["audio_s_per_tool_cpu_s"] =
+        audioSeconds * static_cast<double>(state.iterations()) / childSeconds;
     state.counters["audio_s_per_s"] = benchmark::Counter(
         audioSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -101,14 +101,19 @@ BENCHMARK(pocketSphinxLoadAndDecode)->Unit(benchmark::kMillisecond)->Iterations(
 
 void referencePocketSphinxContinuous(benchmark::State& state) {
     const std::string folder = modelFolder.string();
+    double childSeconds = 0;
     for (auto _ : state) {
-        if (!bench::runCommand({"pocketsphinx_continuous", "-infile", speechWav().string(), "-hmm",
-                                folder + "/en-us", "-lm", folder + "/en-us.lm.bin", "-dict",
-                                folder + "/cmudict-en-us.dict", "-logfn", "/dev/null"})) {
+        const auto used =
+            bench::runCommand({"pocketsphinx_continuous", "-infile", speechWav().string(), "-hmm",
+                               folder + "/en-us", "-lm", folder + "/en-us.lm.bin", "-dict",
+                               folder + "/cmudict-en-us.dict", "-logfn", "/dev/null"});
+        if (!used) {
             state.SkipWithError("pocketsphinx_continuous failed (package pocketsphinx)");
             return;
         }
+        childSeconds += *used;
     }
+    state.counters["tool_cpu_ms"] = 1000 * childSeconds / static_cast<double>(state.iterations());
     state.counters["real_time_factor"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * speechSeconds(),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
