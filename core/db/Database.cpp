@@ -22,6 +22,10 @@ using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 // enough that a stuck one surfaces as an error.
 constexpr int busyTimeoutMilliseconds = 5000;
 
+// Pages kept in memory between transactions (SQLite's default is 2 MiB). History search reads
+// every record each time; 8 MiB keeps tens of thousands of them cached instead of re-read.
+constexpr const char* cacheSize = "PRAGMA cache_size = -8192;";
+
 std::string statementText(std::string_view sql) {
     constexpr std::size_t shown = 200;
     std::string text(sql.substr(0, shown));
@@ -192,11 +196,17 @@ Database::Database(const std::filesystem::path& file) {
     const int result =
         sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     handle_.reset(raw);
-    if (result != SQLITE_OK) {
-        fail(raw, result, "");
-    }
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, busyTimeoutMilliseconds);
+    // The pragma reads the file's header, so a file that is no database fails here, at open.
+    if (result != SQLITE_OK ||
+        sqlite3_exec(raw, cacheSize, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const int code = raw != nullptr ? sqlite3_extended_errcode(raw) : result;
+        throw DatabaseError(
+            code, "SQLite error " + std::to_string(code) + ": " +
+                      (raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(code)) + " (opening " +
+                      file.string() + ")");
+    }
 }
 
 Database::Database(InMemory) {

@@ -49,4 +49,15 @@ std::optional<DatabaseValue::Blob> DatabaseValue::blob() const& {
     return std::nullopt;
 }
 
+std::optional<std::span<const std::uint8_t>> DatabaseValue::bytes() const {
+    if (const auto* value = std::get_if<Blob>(&storage_)) {
+        return std::span<const std::uint8_t>(*value);
+    }
+    if (const auto* value = std::get_if<std::string>(&storage_)) {
+        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(value->data()),
+                                             value->size());
+    }
+    return std::nullopt;
+}
+
 }  // namespace parlo

@@ -4,6 +4,7 @@
 #include <concepts>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -44,6 +45,8 @@ class DatabaseValue {
     std::optional<std::string> text() &&;
     std::optional<Blob> blob() const&;
     std::optional<Blob> blob() &&;  // moves the bytes out instead of copying them
+    // The bytes of a blob or a text without copying them; valid while this value is unchanged.
+    std::optional<std::span<const std::uint8_t>> bytes() const;
 
     const auto& storage() const { return storage_; }
 

@@ -26,27 +26,15 @@ constexpr std::string_view selectNewestFirst =
     "SELECT id, createdAt, appBundleID, shapeID, shapeName, rawSealed, polishedSealed "
     "FROM history ORDER BY createdAt DESC";
 
-struct SealedRow {
-    HistoryRecord record;  // texts still empty
-    DatabaseValue::Blob raw;
-    DatabaseValue::Blob polished;
-};
-
-// nullopt for a row that cannot become a record (NULL or mistyped columns).
-std::optional<SealedRow> sealedRow(DatabaseRow& row) {
-    auto raw = std::move(row.at(5)).blob();
-    auto polished = std::move(row.at(6)).blob();
-    const auto createdAt = row.at(1).integer();
-    if (!raw || !polished || !createdAt) {
-        return std::nullopt;
-    }
-    SealedRow sealed{
-        HistoryRecord{std::move(row.at(0)).text().value_or(""),
-                      DatabaseTime::fromWholeSeconds(*createdAt), std::move(row.at(2)).text(),
-                      std::move(row.at(3)).text().value_or(""),
-                      std::move(row.at(4)).text().value_or(""), "", ""},
-        std::move(*raw), std::move(*polished)};
-    return sealed;
+// The record of a row whose texts have been opened; the row's columns are moved out.
+HistoryRecord recordFrom(DatabaseRow& row, std::string raw, std::string polished) {
+    return HistoryRecord{std::move(row.at(0)).text().value_or(""),
+                         DatabaseTime::fromWholeSeconds(row.at(1).integer().value_or(0)),
+                         std::move(row.at(2)).text(),
+                         std::move(row.at(3)).text().value_or(""),
+                         std::move(row.at(4)).text().value_or(""),
+                         std::move(raw),
+                         std::move(polished)};
 }
 
 }  // namespace
@@ -114,32 +102,31 @@ std::vector<HistoryRecord> HistoryStore::fetch(std::optional<std::size_t> limit)
             std::min<std::size_t>(*limit, std::numeric_limits<std::int64_t>::max()));
         return db.fetchAll(std::string(selectNewestFirst) + " LIMIT ?;", {bound});
     });
-    std::vector<SealedRow> sealed;
-    sealed.reserve(rows.size());
-    for (auto& row : rows) {
-        if (auto readable = sealedRow(row)) {
-            sealed.push_back(std::move(*readable));
-        }
-    }
-    // Opening happens after the read, off the queue, so other callers are not held up.
+    // Opening happens after the read, off the queue, so other callers are not held up. Rows
+    // with a NULL or mistyped column cannot become records.
+    std::vector<std::size_t> candidates;
     std::vector<std::span<const std::uint8_t>> boxes;
-    boxes.reserve(sealed.size() * 2);
-    for (const auto& row : sealed) {
-        boxes.emplace_back(row.raw);
-        boxes.emplace_back(row.polished);
+    candidates.reserve(rows.size());
+    boxes.reserve(rows.size() * 2);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto raw = rows[i].at(5).bytes();
+        const auto polished = rows[i].at(6).bytes();
+        if (raw && polished && rows[i].at(1).integer()) {
+            candidates.push_back(i);
+            boxes.push_back(*raw);
+            boxes.push_back(*polished);
+        }
     }
     auto texts = cipher_.openEach(boxes);
     std::vector<HistoryRecord> records;
-    records.reserve(sealed.size());
-    for (std::size_t i = 0; i < sealed.size(); ++i) {
-        auto& raw = texts[2 * i];
-        auto& polished = texts[2 * i + 1];
+    records.reserve(candidates.size());
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        auto& raw = texts[2 * k];
+        auto& polished = texts[2 * k + 1];
         if (!raw || !polished) {
             continue;  // another key or damaged bytes: not shown, still counted
         }
-        sealed[i].record.raw = std::move(*raw);
-        sealed[i].record.polished = std::move(*polished);
-        records.push_back(std::move(sealed[i].record));
+        records.push_back(recordFrom(rows[candidates[k]], std::move(*raw), std::move(*polished)));
     }
     return records;
 }

@@ -58,6 +58,9 @@ std::string UnicodeText::lowercased(std::string_view text) {
 }
 
 std::string UnicodeText::validUtf8(std::string&& text) {
+    if (isAscii(text)) {
+        return std::move(text);
+    }
     UErrorCode status = U_ZERO_ERROR;
     std::int32_t length = 0;
     u_strFromUTF8(nullptr, 0, &length, text.data(), static_cast<std::int32_t>(text.size()),

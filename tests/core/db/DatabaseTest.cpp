@@ -88,12 +88,12 @@ TEST(Database, UnusableFilesFailWithAnErrorThatNamesTheDamage) {
     const test::TempDir dir;
     const auto garbage = dir / "garbage.sqlite3";
     std::ofstream(garbage) << std::string(4096, 'x');
-    Database db(garbage);  // SQLite reads lazily; the first statement finds out
     try {
-        db.fetchAll("SELECT * FROM sqlite_master;");
+        Database db(garbage);
         FAIL() << "garbage accepted as a database";
     } catch (const DatabaseError& error) {
         EXPECT_TRUE(error.meansDamagedFile()) << error.what();
+        EXPECT_NE(std::string(error.what()).find(garbage.string()), std::string::npos);
     }
 
     EXPECT_THROW(Database(dir / "missing-folder" / "db.sqlite3"), DatabaseError);
