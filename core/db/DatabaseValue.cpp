@@ -32,14 +32,7 @@ std::optional<std::string> DatabaseValue::text() const& {
     return std::nullopt;
 }
 
-std::optional<DatabaseValue::Blob> DatabaseValue::blob() && {
-    if (auto* value = std::get_if<Blob>(&storage_)) {
-        return std::move(*value);
-    }
-    return std::as_const(*this).blob();
-}
-
-std::optional<DatabaseValue::Blob> DatabaseValue::blob() const& {
+std::optional<DatabaseValue::Blob> DatabaseValue::blob() const {
     if (const auto* value = std::get_if<Blob>(&storage_)) {
         return *value;
     }

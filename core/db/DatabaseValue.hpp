@@ -42,9 +42,8 @@ class DatabaseValue {
     std::optional<std::int64_t> integer() const;
     std::optional<double> real() const;
     std::optional<std::string> text() const&;
-    std::optional<std::string> text() &&;
-    std::optional<Blob> blob() const&;
-    std::optional<Blob> blob() &&;  // moves the bytes out instead of copying them
+    std::optional<std::string> text() &&;  // moves the text out instead of copying it
+    std::optional<Blob> blob() const;
     // The bytes of a blob or a text without copying them; valid while this value is unchanged.
     std::optional<std::span<const std::uint8_t>> bytes() const;
 
