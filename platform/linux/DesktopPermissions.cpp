@@ -7,11 +7,9 @@
 
 namespace parlo {
 
-bool DesktopPermissions::xtestReachable(const std::optional<std::string>& display) {
-    if (!display) {
-        return false;
-    }
-    const X11Display connection = X11Display::open(display);
+namespace {
+
+bool hasXTest(const X11Display& connection) {
     int eventBase = 0;
     int errorBase = 0;
     int major = 0;
@@ -20,15 +18,24 @@ bool DesktopPermissions::xtestReachable(const std::optional<std::string>& displa
            XTestQueryExtension(connection.get(), &eventBase, &errorBase, &major, &minor) != 0;
 }
 
+// An unset display is never opened: XOpenDisplay would fall back to $DISPLAY.
+X11Display connect(const std::optional<std::string>& display) {
+    return display ? X11Display::open(display) : X11Display();
+}
+
+}  // namespace
+
+bool DesktopPermissions::xtestReachable(const std::optional<std::string>& display) {
+    return hasXTest(connect(display));
+}
+
 bool DesktopPermissions::displayReachable(const std::optional<std::string>& display) {
-    return display && static_cast<bool>(X11Display::open(display));
+    return static_cast<bool>(connect(display));
 }
 
 bool DesktopPermissions::accessibilityTrusted() {
-    if (!noteReachable(displayReachable(display_))) {
-        return false;
-    }
-    return xtestReachable(display_);
+    const X11Display connection = connect(display_);
+    return noteReachable(static_cast<bool>(connection)) && hasXTest(connection);
 }
 
 bool DesktopPermissions::inputMonitoringGranted() {
