@@ -138,8 +138,8 @@ std::vector<HistoryRecord> HistoryStore::search(std::string_view query) const {
         return records;
     }
     std::erase_if(records, [&](const HistoryRecord& record) {
-        return UnicodeText::lowercased(record.raw).find(needle) == std::string::npos &&
-               UnicodeText::lowercased(record.polished).find(needle) == std::string::npos;
+        return !UnicodeText::lowercasedContains(record.raw, needle) &&
+               !UnicodeText::lowercasedContains(record.polished, needle);
     });
     return records;
 }

@@ -57,6 +57,16 @@ std::string UnicodeText::lowercased(std::string_view text) {
     return toUtf8(unicode);
 }
 
+bool UnicodeText::lowercasedContains(std::string_view text, std::string_view loweredNeedle) {
+    if (!isAscii(text)) {
+        return lowercased(text).find(loweredNeedle) != std::string::npos;
+    }
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return std::search(text.begin(), text.end(), loweredNeedle.begin(), loweredNeedle.end(),
+                       [&](char a, char b) { return lower(a) == b; }) != text.end() ||
+           loweredNeedle.empty();
+}
+
 std::string UnicodeText::validUtf8(std::string&& text) {
     if (isAscii(text)) {
         return std::move(text);

@@ -15,6 +15,9 @@ class UnicodeText {
     static std::string trimmed(std::string_view text);
     // Unicode's default full lower-case mapping, the same in every locale.
     static std::string lowercased(std::string_view text);
+    // Whether lowercased(text) contains `loweredNeedle` (itself already lower-cased); without
+    // copying the text when it is ASCII.
+    static bool lowercasedContains(std::string_view text, std::string_view loweredNeedle);
     static std::string validUtf8(std::string_view text);
     static std::string validUtf8(std::string&& text);  // no copy when it already is valid
 };
