@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/editor/AIEditorError.hpp"
-#include "core/editor/UnicodeText.hpp"
+#include "core/util/UnicodeText.hpp"
 
 namespace parlo {
 namespace {
@@ -42,7 +42,7 @@ std::string errorDetail(std::string_view body) {
             }
         }
     }
-    std::string detail(trimWhitespace(body.substr(0, maximumDetailBytes)));
+    std::string detail(UnicodeText::trimWhitespace(body.substr(0, maximumDetailBytes)));
     for (char& c : detail) {
         if (static_cast<unsigned char>(c) < 0x20) {
             c = ' ';

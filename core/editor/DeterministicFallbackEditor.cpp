@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/editor/UnicodeText.hpp"
+#include "core/util/UnicodeText.hpp"
 
 namespace parlo {
 namespace {
@@ -36,8 +36,9 @@ std::string DeterministicFallbackEditor::edit(const Transcript& transcript, cons
 
 std::string DeterministicFallbackEditor::stripFillers(std::string_view text) {
     std::vector<std::string_view> kept;
-    for (const std::string_view word : splitWords(text)) {
-        if (std::find(fillers.begin(), fillers.end(), lowercased(word)) == fillers.end()) {
+    for (const std::string_view word : UnicodeText::splitWords(text)) {
+        if (std::find(fillers.begin(), fillers.end(), UnicodeText::lowercased(word)) ==
+            fillers.end()) {
             kept.push_back(word);
         }
     }
@@ -47,8 +48,8 @@ std::string DeterministicFallbackEditor::stripFillers(std::string_view text) {
 std::string DeterministicFallbackEditor::collapseDuplicates(std::string_view text) {
     std::vector<std::string_view> kept;
     std::string lastKept;
-    for (const std::string_view word : splitWords(text)) {
-        std::string folded = lowercased(word);
+    for (const std::string_view word : UnicodeText::splitWords(text)) {
+        std::string folded = UnicodeText::lowercased(word);
         if (kept.empty() || folded != lastKept) {
             kept.push_back(word);
             lastKept = std::move(folded);
@@ -61,15 +62,15 @@ std::string DeterministicFallbackEditor::capitalizeStart(std::string_view text) 
     if (text.empty()) {
         return {};
     }
-    const std::size_t firstEnd = graphemeBoundaries(text)[1];
-    return uppercased(text.substr(0, firstEnd)) + std::string(text.substr(firstEnd));
+    const std::size_t firstEnd = UnicodeText::graphemeBoundaries(text)[1];
+    return UnicodeText::uppercased(text.substr(0, firstEnd)) + std::string(text.substr(firstEnd));
 }
 
 std::string DeterministicFallbackEditor::ensureTerminalPunctuation(std::string_view text) {
     if (text.empty()) {
         return {};
     }
-    const std::vector<std::size_t> boundaries = graphemeBoundaries(text);
+    const std::vector<std::size_t> boundaries = UnicodeText::graphemeBoundaries(text);
     const std::string_view last = text.substr(boundaries[boundaries.size() - 2]);
     const bool terminated =
         last.size() == 1 && terminalPunctuation.find(last.front()) != std::string_view::npos;

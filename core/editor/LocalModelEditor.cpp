@@ -5,9 +5,9 @@
 
 #include <curl/curl.h>
 
-#include "core/editor/UnicodeText.hpp"
 #include "core/editor/templates/TemplateLibrary.hpp"
 #include "core/util/KeychainError.hpp"
+#include "core/util/UnicodeText.hpp"
 
 namespace parlo {
 namespace {
@@ -86,7 +86,7 @@ std::string LocalModelEditor::run(std::string_view instructions, std::string_vie
 std::optional<LocalModelEditor::Server> LocalModelEditor::findServer() {
     std::vector<std::string> candidates = options_.defaultEndpoints;
     if (const auto configured = defaults_.string(endpointKey);
-        configured && !trimWhitespace(*configured).empty()) {
+        configured && !UnicodeText::trimWhitespace(*configured).empty()) {
         candidates = {*configured};
     }
     const bool allowRemote = defaults_.boolean(allowRemoteKey, false);
@@ -123,8 +123,8 @@ std::optional<LocalModelEditor::Server> LocalModelEditor::findServer() {
             continue;
         }
         std::string model;
-        if (configuredModel && !trimWhitespace(*configuredModel).empty()) {
-            model = std::string(trimWhitespace(*configuredModel));
+        if (configuredModel && !UnicodeText::trimWhitespace(*configuredModel).empty()) {
+            model = std::string(UnicodeText::trimWhitespace(*configuredModel));
         } else if (!models->empty()) {
             model = models->front();
         } else {
@@ -148,7 +148,7 @@ std::optional<std::string> LocalModelEditor::readApiKey() {
         return std::nullopt;
     }
     const std::string text(stored->begin(), stored->end());
-    const std::string key(trimWhitespace(text));
+    const std::string key(UnicodeText::trimWhitespace(text));
     if (key.empty()) {
         return std::nullopt;
     }

@@ -8,7 +8,7 @@
 #include <arpa/inet.h>
 #include <curl/curl.h>
 
-#include "core/editor/UnicodeText.hpp"
+#include "core/util/UnicodeText.hpp"
 
 namespace parlo {
 namespace {
@@ -70,7 +70,7 @@ LocalModelEndpoint::LocalModelEndpoint(std::string base, std::string host, bool 
     : base_(std::move(base)), host_(std::move(host)), loopback_(loopback), encrypted_(encrypted) {}
 
 std::optional<LocalModelEndpoint> LocalModelEndpoint::parse(std::string_view text) {
-    const std::string trimmed(trimWhitespace(text));
+    const std::string trimmed(UnicodeText::trimWhitespace(text));
     if (trimmed.empty()) {
         return std::nullopt;
     }

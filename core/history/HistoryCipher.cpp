@@ -10,7 +10,7 @@
 #include <openssl/rand.h>
 
 #include "core/history/HistoryCipherError.hpp"
-#include "core/personalization/UnicodeText.hpp"
+#include "core/util/UnicodeText.hpp"
 
 namespace parlo {
 namespace {

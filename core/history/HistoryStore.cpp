@@ -5,7 +5,7 @@
 #include "core/db/DatabaseLocation.hpp"
 #include "core/db/DatabaseMigrator.hpp"
 #include "core/db/DatabaseTime.hpp"
-#include "core/personalization/UnicodeText.hpp"
+#include "core/util/UnicodeText.hpp"
 
 namespace parlo {
 namespace {

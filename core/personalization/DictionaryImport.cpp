@@ -2,8 +2,8 @@
 
 #include <unordered_set>
 
-#include "core/personalization/GraphemeCounter.hpp"
-#include "core/personalization/UnicodeText.hpp"
+#include "core/util/GraphemeCounter.hpp"
+#include "core/util/UnicodeText.hpp"
 
 namespace parlo {
 

@@ -7,7 +7,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
-#include "core/personalization/UnicodeText.hpp"
+#include "core/util/UnicodeText.hpp"
 #include "core/util/Base64.hpp"
 
 namespace parlo {

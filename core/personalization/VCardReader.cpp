@@ -5,7 +5,7 @@
 
 #include <unicode/unistr.h>
 
-#include "core/personalization/UnicodeText.hpp"
+#include "core/util/UnicodeText.hpp"
 #include "core/personalization/VCardProperty.hpp"
 
 namespace parlo {

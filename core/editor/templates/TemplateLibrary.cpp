@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "core/editor/UnicodeText.hpp"
+#include "core/util/UnicodeText.hpp"
 
 namespace parlo {
 namespace {
@@ -172,28 +172,29 @@ std::string TemplateLibrary::stripFramingTags(std::string_view text) {
     for (const std::string_view tag : framingTags) {
         result = removeAll(result, tag, true);
     }
-    return std::string(trimWhitespace(result));
+    return std::string(UnicodeText::trimWhitespace(result));
 }
 
 std::string TemplateLibrary::stripEchoedInstruction(std::string_view text,
                                                     std::string_view instruction) {
-    const std::string_view trimmedInstruction = trimWhitespace(instruction);
+    const std::string_view trimmedInstruction = UnicodeText::trimWhitespace(instruction);
     const std::string withoutEcho =
         trimmedInstruction.empty() ? std::string(text) : removeAll(text, trimmedInstruction, false);
-    std::string_view result = trimWhitespace(withoutEcho);
+    std::string_view result = UnicodeText::trimWhitespace(withoutEcho);
     // A model that repeats the shape's "Shape: …" line puts it first.
     if (equalIgnoringAsciiCase(result.substr(0, 6), "shape:")) {
         const auto lineEnd = result.find('\n');
         result =
             lineEnd == std::string_view::npos ? std::string_view{} : result.substr(lineEnd + 1);
     }
-    return std::string(trimWhitespace(result));
+    return std::string(UnicodeText::trimWhitespace(result));
 }
 
 std::string TemplateLibrary::stripWrappingCodeFence(std::string_view text) {
-    const std::string_view trimmed = trimWhitespace(text);
+    const std::string_view trimmed = UnicodeText::trimWhitespace(text);
     const bool fenced = trimmed.starts_with(codeFence) && trimmed.ends_with(codeFence) &&
-                        graphemeCount(trimmed) > 6 && trimmed.find('\n') != std::string_view::npos;
+                        UnicodeText::graphemeCount(trimmed) > 6 &&
+                        trimmed.find('\n') != std::string_view::npos;
     if (!fenced) {
         return std::string(text);
     }
@@ -202,12 +203,12 @@ std::string TemplateLibrary::stripWrappingCodeFence(std::string_view text) {
     if (const auto closing = body.rfind(codeFence); closing != std::string_view::npos) {
         body = body.substr(0, closing);
     }
-    return std::string(trimWhitespace(body));
+    return std::string(UnicodeText::trimWhitespace(body));
 }
 
 bool TemplateLibrary::looksLikeRunawayExpansion(std::string_view raw, std::string_view output) {
-    const std::size_t rawWords = splitWords(raw).size();
-    const std::size_t outputWords = splitWords(output).size();
+    const std::size_t rawWords = UnicodeText::splitWords(raw).size();
+    const std::size_t outputWords = UnicodeText::splitWords(output).size();
     if (rawWords == 0) {
         return outputWords > 40;
     }
@@ -216,7 +217,7 @@ bool TemplateLibrary::looksLikeRunawayExpansion(std::string_view raw, std::strin
 
 bool TemplateLibrary::containsInstructionEcho(std::string_view output,
                                               std::string_view instruction) {
-    const std::vector<std::size_t> boundaries = graphemeBoundaries(instruction);
+    const std::vector<std::size_t> boundaries = UnicodeText::graphemeBoundaries(instruction);
     const std::size_t characters = boundaries.size() - 1;
     if (characters == 0) {
         return false;

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/editor/UnicodeText.hpp"
 #include "core/editor/templates/TemplateLibrary.hpp"
+#include "core/util/UnicodeText.hpp"
 
 namespace parlo {
 namespace {
@@ -47,8 +47,8 @@ const std::string snippetHeader =
 TEST(TemplateLibrary, SystemTextsAreExactWithTheirCharacterCounts) {
     EXPECT_EQ(T::coreRules, coreRules);
     EXPECT_EQ(T::transformSystemPrompt, transformSystemPrompt);
-    EXPECT_EQ(graphemeCount(T::coreRules), 1012u);
-    EXPECT_EQ(graphemeCount(T::transformSystemPrompt), 412u);
+    EXPECT_EQ(UnicodeText::graphemeCount(T::coreRules), 1012u);
+    EXPECT_EQ(UnicodeText::graphemeCount(T::transformSystemPrompt), 412u);
     EXPECT_FALSE(T::coreRules.ends_with('\n'));
     EXPECT_FALSE(T::transformSystemPrompt.ends_with('\n'));
 }

@@ -5,7 +5,7 @@
 
 #include "core/history/HistoryCipher.hpp"
 #include "core/history/HistoryCipherError.hpp"
-#include "core/personalization/UnicodeText.hpp"
+#include "core/util/UnicodeText.hpp"
 
 namespace parlo {
 namespace {

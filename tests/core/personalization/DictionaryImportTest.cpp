@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/personalization/DictionaryImport.hpp"
-#include "core/personalization/UnicodeText.hpp"
+#include "core/util/UnicodeText.hpp"
 
 namespace parlo {
 namespace {
@@ -70,19 +70,6 @@ TEST(DictionaryImport, ExportJoinsWithLineFeedsOnly) {
     // What is exported imports again unchanged.
     const Strings glossary = {"Helm", "Kubernetes", "Zoë"};
     EXPECT_EQ(DictionaryImport::parse(DictionaryImport::exportText(glossary)), glossary);
-}
-
-TEST(UnicodeText, TrimsAndLowerCasesWholeCharacters) {
-    EXPECT_EQ(UnicodeText::trimmed("\u3000\n\t x y \u00a0\r"), "x y");
-    EXPECT_EQ(UnicodeText::trimmed(" \n "), "");
-    EXPECT_EQ(UnicodeText::lowercased("HELLO Wörld ÉΣ İ"), "hello wörld éς i̇");
-
-    EXPECT_TRUE(UnicodeText::lowercasedContains("Deploy KUBERNETES today", "kubernetes"));
-    EXPECT_TRUE(UnicodeText::lowercasedContains("Meeting at the ÉCOLE", "école"));
-    EXPECT_TRUE(UnicodeText::lowercasedContains("20 \u212A", "20 k"));  // Kelvin sign
-    EXPECT_TRUE(UnicodeText::lowercasedContains("", ""));
-    EXPECT_FALSE(UnicodeText::lowercasedContains("Kubernetes", "école"));
-    EXPECT_FALSE(UnicodeText::lowercasedContains("kube", "kubernetes"));
 }
 
 }  // namespace

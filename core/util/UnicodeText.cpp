@@ -1,5 +1,6 @@
-#include "core/editor/UnicodeText.hpp"
+#include "core/util/UnicodeText.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -8,6 +9,8 @@
 #include <unicode/casemap.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
@@ -35,7 +38,7 @@ UChar32 nextCodePoint(std::string_view text, std::size_t& offset) {
 
 bool isWhitespaceAt(std::string_view text, std::size_t& offset) {
     const UChar32 codePoint = nextCodePoint(text, offset);
-    return codePoint >= 0 && isUnicodeWhitespace(static_cast<char32_t>(codePoint));
+    return codePoint >= 0 && UnicodeText::isWhitespace(static_cast<char32_t>(codePoint));
 }
 
 void throwOnIcuFailure(UErrorCode status, const char* what) {
@@ -44,13 +47,33 @@ void throwOnIcuFailure(UErrorCode status, const char* what) {
     }
 }
 
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+icu::UnicodeString fromUtf8(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+}
+
+std::string toUtf8(const icu::UnicodeString& text) {
+    std::string result;
+    text.toUTF8String(result);
+    return result;
+}
+
 }  // namespace
 
-bool isUnicodeWhitespace(char32_t codePoint) {
+bool UnicodeText::isWhitespace(char32_t codePoint) {
     return u_isUWhiteSpace(static_cast<UChar32>(codePoint)) != 0;
 }
 
-std::string_view trimWhitespace(std::string_view text) {
+std::string_view UnicodeText::trimWhitespace(std::string_view text) {
     std::size_t begin = 0;
     while (begin < text.size()) {
         std::size_t next = begin;
@@ -69,7 +92,7 @@ std::string_view trimWhitespace(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-std::vector<std::string_view> splitWords(std::string_view text) {
+std::vector<std::string_view> UnicodeText::splitWords(std::string_view text) {
     std::vector<std::string_view> words;
     std::size_t wordStart = 0;
     bool inWord = false;
@@ -91,7 +114,12 @@ std::vector<std::string_view> splitWords(std::string_view text) {
     return words;
 }
 
-std::string lowercased(std::string_view text) {
+std::string UnicodeText::lowercased(std::string_view text) {
+    if (isAscii(text)) {  // the common case, without ICU
+        std::string result(text);
+        std::transform(result.begin(), result.end(), result.begin(), asciiLower);
+        return result;
+    }
     std::string result;
     icu::StringByteSink<std::string> sink(&result, static_cast<int32_t>(text.size()));
     UErrorCode status = U_ZERO_ERROR;
@@ -101,7 +129,7 @@ std::string lowercased(std::string_view text) {
     return result;
 }
 
-std::string uppercased(std::string_view text) {
+std::string UnicodeText::uppercased(std::string_view text) {
     std::string result;
     icu::StringByteSink<std::string> sink(&result, static_cast<int32_t>(text.size()));
     UErrorCode status = U_ZERO_ERROR;
@@ -111,7 +139,7 @@ std::string uppercased(std::string_view text) {
     return result;
 }
 
-std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
+std::vector<std::size_t> UnicodeText::graphemeBoundaries(std::string_view text) {
     std::vector<std::size_t> boundaries{0};
     if (text.empty()) {
         return boundaries;
@@ -134,8 +162,42 @@ std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
     return boundaries;
 }
 
-std::size_t graphemeCount(std::string_view text) {
+std::size_t UnicodeText::graphemeCount(std::string_view text) {
     return graphemeBoundaries(text).size() - 1;
+}
+
+std::string UnicodeText::trimmed(std::string_view text) {
+    return validUtf8(trimWhitespace(text));
+}
+
+bool UnicodeText::lowercasedContains(std::string_view text, std::string_view loweredNeedle) {
+    if (!isAscii(text)) {
+        return lowercased(text).find(loweredNeedle) != std::string::npos;
+    }
+    return loweredNeedle.empty() ||
+           std::search(text.begin(), text.end(), loweredNeedle.begin(), loweredNeedle.end(),
+                       [](char a, char b) { return asciiLower(a) == b; }) != text.end();
+}
+
+std::string UnicodeText::validUtf8(std::string&& text) {
+    if (isAscii(text)) {
+        return std::move(text);
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    std::int32_t length = 0;
+    u_strFromUTF8(nullptr, 0, &length, text.data(), static_cast<std::int32_t>(text.size()),
+                  &status);
+    if (status != U_INVALID_CHAR_FOUND) {
+        return std::move(text);
+    }
+    return toUtf8(fromUtf8(text));
+}
+
+std::string UnicodeText::validUtf8(std::string_view text) {
+    if (isAscii(text)) {
+        return std::string(text);
+    }
+    return toUtf8(fromUtf8(text));
 }
 
 }  // namespace parlo

@@ -1,4 +1,4 @@
-#include "core/personalization/GraphemeCounter.hpp"
+#include "core/util/GraphemeCounter.hpp"
 
 #include <stdexcept>
 #include <string>
