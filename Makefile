@@ -17,6 +17,8 @@ run: deps build/build.ninja
 test: deps
 	scripts/run-tests
 
+# The Whisper figures take minutes; run build/bench/parlo_bench alone for the quick ones.
 bench: deps build/build.ninja
-	cmake --build build --target parlo_bench
+	cmake --build build --target parlo_bench parlo_whisper_bench
 	build/bench/parlo_bench
+	build/bench/parlo_whisper_bench
