@@ -2,7 +2,8 @@
 .PHONY: run test bench deps
 
 BUILD_TYPE ?= RelWithDebInfo
-ARGS ?=
+# The main job: the shipped speech sample to text. Other uses: make run ARGS=--help
+ARGS ?= transcribe samples/call-me-back.flac
 
 deps:
 	@scripts/install-deps

@@ -11,6 +11,9 @@ int CommandLine::run(std::span<const std::string_view> arguments) {
     if (std::find(arguments.begin(), arguments.end(), "--ax-probe") != arguments.end()) {
         return accessibilityProbe_ && accessibilityProbe_() ? 0 : 1;
     }
+    if (!arguments.empty() && arguments[0] == "transcribe") {
+        return TranscribeCommand(out_, err_, transcription_).run(arguments.subspan(1));
+    }
     if (arguments.size() == 1 && (arguments[0] == "--version" || arguments[0] == "-V")) {
         out_ << "parlo " << ParloCore::version << '\n';
         return 0;
@@ -27,8 +30,14 @@ int CommandLine::run(std::span<const std::string_view> arguments) {
 
 void CommandLine::printHelp() {
     out_ << "Usage: parlo [OPTION]\n"
+            "       parlo transcribe FILE [--engine system|whisper] [--model ID] [--polish]\n"
+            "                             [-o OUT]\n"
             "Dictation for the Linux desktop: press the shortcut, speak, press Esc, and the text\n"
             "is typed at the cursor. Speech is recognised on this computer.\n"
+            "\n"
+            "Commands:\n"
+            "  transcribe FILE  print the text spoken in an audio or video file\n"
+            "                   ('parlo transcribe --help' tells more)\n"
             "\n"
             "Options:\n"
             "  -h, --help     show this help and exit\n"

@@ -7,15 +7,22 @@
 #include <string_view>
 #include <utility>
 
+#include "cli/TranscribeCommand.hpp"
+
 namespace parlo {
 
 // Handles the command-line options of the `parlo` executable. Returns the process exit status.
 class CommandLine {
   public:
     // `accessibilityProbe` answers `--ax-probe`: whether this process may type into other
-    // applications.
-    CommandLine(std::ostream& out, std::ostream& err, std::function<bool()> accessibilityProbe)
-        : out_(out), err_(err), accessibilityProbe_(std::move(accessibilityProbe)) {}
+    // applications. `transcription` is where `parlo transcribe` finds the user's settings, models
+    // and keyring.
+    CommandLine(std::ostream& out, std::ostream& err, std::function<bool()> accessibilityProbe,
+                TranscribeCommand::Environment transcription = {})
+        : out_(out),
+          err_(err),
+          accessibilityProbe_(std::move(accessibilityProbe)),
+          transcription_(std::move(transcription)) {}
 
     // `arguments` excludes the program name.
     int run(std::span<const std::string_view> arguments);
@@ -26,6 +33,7 @@ class CommandLine {
     std::ostream& out_;
     std::ostream& err_;
     std::function<bool()> accessibilityProbe_;
+    TranscribeCommand::Environment transcription_;
 };
 
 }  // namespace parlo

@@ -1,0 +1,136 @@
+// `parlo transcribe` with the real decoder and PocketSphinx of this machine.
+
+#include <source_location>
+#include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "cli/CommandLine.hpp"
+#include "core/settings/UserDefaults.hpp"
+#include "core/util/CapturingLogger.hpp"
+#include "core/util/ReadFile.hpp"
+#include "tests/core/editor/FakeModelServer.hpp"
+#include "tests/support/Fixtures.hpp"
+#include "tests/support/InMemorySecretStore.hpp"
+#include "tests/support/TempDir.hpp"
+
+namespace parlo {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// samples/ at the top of the source tree, found from this file's own place in it.
+const std::filesystem::path sample =
+    std::filesystem::path(std::source_location::current().file_name())
+        .parent_path()
+        .parent_path()
+        .parent_path() /
+    "samples/call-me-back.flac";
+constexpr const char* sampleWords = "the weather is nice today can you call me back in ten minutes";
+
+class TranscribeCommandTest : public ::testing::Test {
+  protected:
+    struct Outcome {
+        int status;
+        std::string out;
+        std::string err;
+    };
+
+    Outcome run(std::vector<std::string_view> arguments) {
+        std::ostringstream out;
+        std::ostringstream err;
+        TranscribeCommand::Environment environment;
+        environment.paths = paths;
+        environment.secrets = [] { return std::make_unique<test::InMemorySecretStore>(); };
+        environment.logger = logger;
+        arguments.insert(arguments.begin(), "transcribe");
+        const int status = CommandLine(out, err, {}, environment).run(arguments);
+        return {status, out.str(), err.str()};
+    }
+
+    void setting(std::string_view key, SettingsValue value) {
+        UserDefaults(paths.settingsFile(), *logger).set(key, std::move(value));
+    }
+
+    test::TempDir dir;
+    XdgPaths paths{dir / "config", dir / "data"};
+    std::shared_ptr<CapturingLogger> logger = std::make_shared<CapturingLogger>();
+};
+
+TEST_F(TranscribeCommandTest, PrintsTheWordsOfTheShippedSample) {
+    ASSERT_TRUE(std::filesystem::exists(sample));
+    const auto outcome = run({sample.c_str()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, std::string(sampleWords) + "\n");
+    EXPECT_EQ(outcome.err, "");
+}
+
+TEST_F(TranscribeCommandTest, WritesTheTextToAFileWhenAsked) {
+    const mode_t mask = ::umask(027);
+    const auto outcome = run({sample.c_str(), "-o", (dir / "out/transcript.txt").c_str()});
+    ::umask(mask);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(readWholeFile(dir / "out/transcript.txt"), std::string(sampleWords) + "\n");
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / "out/transcript.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640U);
+
+    const auto unwritable = run({sample.c_str(), "-o", "/proc/parlo-transcript.txt"});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_THAT(unwritable.err, HasSubstr("/proc/parlo-transcript.txt"));
+}
+
+TEST_F(TranscribeCommandTest, FailuresPrintTheUsersMessageAndExitNonZero) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        const char* message;
+    };
+    const std::string videoOnly = test::fixture("transcribe", "video-only.mp4").string();
+    const std::string empty = test::fixture("transcribe", "empty.wav").string();
+    const std::string missing = (dir / "missing.wav").string();
+    const Case cases[] = {
+        {{videoOnly}, "That file has no audio track.\n"},
+        {{empty}, "No audio was found in the file.\n"},
+        {{missing}, "Couldn't read the file ("},
+        {{sample.c_str(), "--engine", "whisper", "--model", "no-such-model"},
+         "The speech model isn't installed yet"},
+    };
+    for (const Case& c : cases) {
+        const auto outcome = run(c.arguments);
+        EXPECT_EQ(outcome.status, 1) << c.message;
+        EXPECT_EQ(outcome.out, "") << c.message;
+        EXPECT_THAT(outcome.err, StartsWith(c.message));
+    }
+    const auto usage = run({"--engine", "apple", sample.c_str()});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_THAT(usage.err, HasSubstr("Try 'parlo transcribe --help'"));
+}
+
+TEST_F(TranscribeCommandTest, TheEngineSettingIsUsedUnlessTheOptionSaysOtherwise) {
+    setting("sttEngine", "whisper");
+    setting("whisperModel", "no-such-model");
+    EXPECT_THAT(run({sample.c_str()}).err, StartsWith("The speech model isn't installed yet"));
+    EXPECT_EQ(run({sample.c_str(), "--engine", "system"}).out, std::string(sampleWords) + "\n");
+}
+
+TEST_F(TranscribeCommandTest, PolishAsksTheLocalModelAndKeepsTheTextWithoutOne) {
+    test::FakeModelServer server;
+    server.answerContent("The weather is nice today. Can you call me back in ten minutes?");
+    setting("aiEndpoint", server.baseURL());
+    const auto polished = run({sample.c_str(), "--polish"});
+    EXPECT_EQ(polished.status, 0) << polished.err;
+    EXPECT_EQ(polished.out, "The weather is nice today. Can you call me back in ten minutes?\n");
+
+    setting("aiEndpoint", "http://127.0.0.1:9/v1");  // nothing listens there
+    const auto raw = run({sample.c_str(), "--polish"});
+    EXPECT_EQ(raw.status, 0);
+    EXPECT_EQ(raw.out, std::string(sampleWords) + "\n");
+    EXPECT_THAT(raw.err, HasSubstr("No local language model answered"));
+}
+
+}  // namespace
+}  // namespace parlo

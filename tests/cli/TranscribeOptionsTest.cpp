@@ -1,0 +1,52 @@
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/TranscribeOptions.hpp"
+
+namespace parlo {
+namespace {
+
+TranscribeOptions parse(std::vector<std::string_view> arguments) {
+    return TranscribeOptions::parse(arguments);
+}
+
+TEST(TranscribeOptions, ReadsTheFileAndEachOptionInEitherSpelling) {
+    const auto all = parse({"--engine", "whisper", "talk.m4a", "--model=openai_whisper-base",
+                            "--polish", "-o", "out.txt"});
+    EXPECT_EQ(all.file, "talk.m4a");
+    EXPECT_EQ(all.engine, "whisper");
+    EXPECT_EQ(all.model, "openai_whisper-base");
+    EXPECT_TRUE(all.polish);
+    EXPECT_EQ(all.output, "out.txt");
+
+    const auto plain = parse({"talk.m4a"});
+    EXPECT_EQ(plain.engine, std::nullopt);
+    EXPECT_EQ(plain.model, std::nullopt);
+    EXPECT_FALSE(plain.polish);
+    EXPECT_EQ(plain.output, std::nullopt);
+
+    EXPECT_EQ(parse({"--output=x.txt", "--engine=system", "a.wav"}).output, "x.txt");
+    EXPECT_EQ(parse({"--", "--odd-name.wav"}).file, "--odd-name.wav");
+    EXPECT_EQ(parse({"-"}).file, "-");
+    EXPECT_TRUE(parse({"--help"}).help);
+}
+
+TEST(TranscribeOptions, RejectsWhatMakesNoSense) {
+    const std::vector<std::vector<std::string_view>> wrong{
+        {},
+        {"a.wav", "b.wav"},
+        {"a.wav", "--engine", "apple"},
+        {"a.wav", "--engine"},
+        {"a.wav", "--model="},
+        {"a.wav", "-o", ""},
+        {"a.wav", "--fast"},
+        {"a.wav", "--engine", "system", "--model", "tiny"},
+    };
+    for (const auto& arguments : wrong) {
+        EXPECT_THROW(parse(arguments), std::invalid_argument) << arguments.size();
+    }
+}
+
+}  // namespace
+}  // namespace parlo
