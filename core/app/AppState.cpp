@@ -14,7 +14,7 @@ AppState::AppState(AppServices services)
       engines_(services_.engines, *services_.settings),
       preparation_(properties_, engines_, indicator_, *services_.logger, workers_),
       rewrites_(properties_, services_, indicator_, workers_, lifetime_.handle()),
-      delivery_(properties_, services_, indicator_, rewrites_, lifetime_.handle()),
+      delivery_(properties_, services_, indicator_, rewrites_, recorder_, lifetime_.handle()),
       run_(properties_, services_, indicator_, engines_, delivery_),
       loop_(properties_, services_, indicator_, preparation_, run_),
       relay_(properties_, indicator_, *services_.capture),
@@ -126,6 +126,7 @@ void AppState::stop() {
     services_.monitor->stop();
     loops.clear();  // joins
     workers_.stop();
+    recorder_.stop();  // after the loop: every delivered dictation is recorded
 }
 
 void AppState::handle(HotkeyEvent event) {
@@ -170,6 +171,7 @@ std::shared_ptr<HistoryStore> AppState::historyStore() {
 
 void AppState::waitForBackgroundWork() {
     workers_.waitUntilIdle();
+    recorder_.waitUntilIdle();
 }
 
 }  // namespace parlo

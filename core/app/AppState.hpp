@@ -21,6 +21,7 @@
 #include "core/app/ModelPreparation.hpp"
 #include "core/app/RewriteFlows.hpp"
 #include "core/app/SerialIndicator.hpp"
+#include "core/app/SerialWorker.hpp"
 #include "core/app/SpeechEngines.hpp"
 #include "core/app/StateLifetime.hpp"
 #include "core/app/WorkerThreads.hpp"
@@ -78,7 +79,8 @@ class AppState {
     // used (tried again at the next call).
     std::shared_ptr<HistoryStore> historyStore();
 
-    // Blocks until no background work (rewrite, file, preparation, warm-up, purge) is running.
+    // Blocks until no background work (rewrite, file, preparation, warm-up, purge, the records of
+    // delivered dictations) is running.
     void waitForBackgroundWork();
 
   private:
@@ -92,6 +94,7 @@ class AppState {
     SerialIndicator indicator_;
     SpeechEngines engines_;
     WorkerThreads workers_;
+    SerialWorker recorder_;
     ModelPreparation preparation_;
     RewriteFlows rewrites_;
     DictationDelivery delivery_;

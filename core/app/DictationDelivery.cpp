@@ -34,20 +34,28 @@ void DictationDelivery::record(const Dictation& dictation) {
         edit.pushHistory(dictation.output);
         edit.setLastOutput(dictation.output);
     });
+    std::optional<HistoryRecord> record;
     const auto now = services_.clock->now();
-    if (services_.settings->boolean(historyKey, false)) {
-        if (const auto store = services_.history->store()) {
-            try {
-                store->add(HistoryRecord{newUuidString(), now, dictation.bundleID,
-                                         dictation.shape.id, dictation.shape.name,
-                                         dictation.transcript.text, dictation.output});
-            } catch (const std::exception&) {
-                // The dictation is delivered all the same.
+    if (services_.settings->boolean(historyKey, false)) {  // as set when the dictation ended
+        record = HistoryRecord{newUuidString(),      now,
+                               dictation.bundleID,   dictation.shape.id,
+                               dictation.shape.name, dictation.transcript.text,
+                               dictation.output};
+    }
+    const std::int64_t words = countWords(dictation.output);
+    const double seconds = static_cast<double>(dictation.sampleCount) / 16'000.0;
+    recorder_.post([this, record = std::move(record), words, seconds, now] {
+        if (record) {
+            if (const auto store = services_.history->store()) {
+                try {
+                    store->add(*record);
+                } catch (const std::exception&) {
+                    // The dictation is delivered all the same.
+                }
             }
         }
-    }
-    services_.usage->record(countWords(dictation.output),
-                            static_cast<double>(dictation.sampleCount) / 16'000.0, now);
+        services_.usage->record(words, seconds, now);
+    });
 }
 
 void DictationDelivery::presentInEditWindow(const std::string& output) {

@@ -8,25 +8,28 @@
 #include "core/app/Dictation.hpp"
 #include "core/app/RewriteFlows.hpp"
 #include "core/app/SerialIndicator.hpp"
+#include "core/app/SerialWorker.hpp"
 #include "core/app/StateLifetime.hpp"
 
 namespace parlo {
 
 // Where a finished dictation goes: the menu's recent list, the encrypted history (when on) and
 // the usage counts, then the edit window (when on), the cursor (with accessibility), or the
-// clipboard with a notice (without).
+// clipboard with a notice (without). The history row and the usage counts are written by the
+// recorder thread, in order, so the text does not wait for the disk.
 class DictationDelivery {
   public:
     static constexpr std::string_view historyKey = "historyEnabled";
     static constexpr std::string_view editWindowKey = "dictationEditWindow";
 
     DictationDelivery(AppProperties& properties, const AppServices& services,
-                      SerialIndicator& indicator, RewriteFlows& rewrites,
+                      SerialIndicator& indicator, RewriteFlows& rewrites, SerialWorker& recorder,
                       StateLifetime::Handle lifetime)
         : properties_(properties),
           services_(services),
           indicator_(indicator),
           rewrites_(rewrites),
+          recorder_(recorder),
           lifetime_(std::move(lifetime)) {}
 
     // Throws the injector's errors, after the dictation was recorded.
@@ -41,6 +44,7 @@ class DictationDelivery {
     const AppServices& services_;
     SerialIndicator& indicator_;
     RewriteFlows& rewrites_;
+    SerialWorker& recorder_;
     const StateLifetime::Handle lifetime_;
 };
 

@@ -112,11 +112,12 @@ class AppStateHarness {
         return state;
     }
 
-    // One recording from press to Esc.
+    // One recording from press to Esc, and the background work it started.
     void dictate(AppState& state, std::vector<float> samples) {
         capture->script(std::move(samples));
         state.handle(HotkeyEvent::pressed);
         state.handle(HotkeyEvent::released);
+        state.waitForBackgroundWork();
     }
 
     // Half a second of speech-loud audio (well above the silence threshold).
