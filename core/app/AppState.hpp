@@ -38,7 +38,9 @@ namespace parlo {
 // threads of their own; rewrites, file transcriptions, the model preparation, the language-model
 // warm-up and the history purge each run on a worker thread. stop() (also run by the destructor)
 // ends them all; it waits for work in flight, since a recognizer, a download or a model call
-// cannot be cut short.
+// cannot be cut short. That work may be waiting for the GUI thread (the clipboard, a window), so
+// the GUI must keep serving its events while stop() runs: call it from another thread, or end
+// the process without it.
 class AppState {
   public:
     explicit AppState(AppServices services);
