@@ -16,8 +16,10 @@ class ApplicationControl {
     virtual void restart() = 0;
     // Whether the first-run onboarding window is showing.
     virtual bool isOnboardingOpen() = 0;
-    // This program's executable, for a probe in a fresh process; nullopt when unknown.
-    virtual std::optional<std::filesystem::path> executablePath() = 0;
+    // This program's executable, for a probe in a fresh process; nullopt when unknown. By default
+    // the kernel's link to the running executable, which still starts it after an update replaced
+    // the file.
+    virtual std::optional<std::filesystem::path> executablePath() { return "/proc/self/exe"; }
 };
 
 }  // namespace parlo
