@@ -1,5 +1,6 @@
 // `parlo transcribe` with the real decoder and PocketSphinx of this machine.
 
+#include <fstream>
 #include <source_location>
 #include <sstream>
 
@@ -82,6 +83,36 @@ TEST_F(TranscribeCommandTest, WritesTheTextToAFileWhenAsked) {
     const auto unwritable = run({sample.c_str(), "-o", "/proc/parlo-transcript.txt"});
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_THAT(unwritable.err, HasSubstr("/proc/parlo-transcript.txt"));
+}
+
+// A 16 kHz mono 16-bit WAV of `seconds` of a quiet hum.
+void writeHum(const std::filesystem::path& file, int seconds) {
+    const std::uint32_t samples = 16'000U * static_cast<std::uint32_t>(seconds);
+    std::ofstream out(file, std::ios::binary);
+    const auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out << "RIFF";
+    u32(36 + samples * 2);
+    out << "WAVEfmt ";
+    u32(16);
+    u16(1);  // PCM
+    u16(1);
+    u32(16'000);
+    u32(32'000);
+    u16(2);
+    u16(16);
+    out << "data";
+    u32(samples * 2);
+    for (std::uint32_t i = 0; i < samples; ++i) {
+        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>((i / 40) % 2 == 0 ? 300 : -300)));
+    }
+}
+
+TEST_F(TranscribeCommandTest, LongFilesSayHowMuchAudioThereIs) {
+    writeHum(dir / "hum.wav", 31);
+    const auto outcome = run({(dir / "hum.wav").c_str()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "Transcribing 0:31 of audio…\n");
 }
 
 TEST_F(TranscribeCommandTest, FailuresPrintTheUsersMessageAndExitNonZero) {
