@@ -136,7 +136,7 @@ TEST_F(TranscribeCommandTest, FailuresPrintTheUsersMessageAndExitNonZero) {
         EXPECT_EQ(outcome.out, "") << c.message;
         EXPECT_THAT(outcome.err, StartsWith(c.message));
     }
-    const auto usage = run({"--engine", "apple", sample.c_str()});
+    const auto usage = run({"--engine", "pocketsphinx", sample.c_str()});
     EXPECT_EQ(usage.status, 2);
     EXPECT_THAT(usage.err, HasSubstr("Try 'parlo transcribe --help'"));
 }

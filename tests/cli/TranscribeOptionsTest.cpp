@@ -36,7 +36,7 @@ TEST(TranscribeOptions, RejectsWhatMakesNoSense) {
     const std::vector<std::vector<std::string_view>> wrong{
         {},
         {"a.wav", "b.wav"},
-        {"a.wav", "--engine", "apple"},
+        {"a.wav", "--engine", "pocketsphinx"},
         {"a.wav", "--engine"},
         {"a.wav", "--model="},
         {"a.wav", "-o", ""},
