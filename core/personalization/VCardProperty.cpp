@@ -7,8 +7,8 @@
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
-#include "core/util/UnicodeText.hpp"
 #include "core/util/Base64.hpp"
+#include "core/util/UnicodeText.hpp"
 
 namespace parlo {
 namespace {

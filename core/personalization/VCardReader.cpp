@@ -5,8 +5,8 @@
 
 #include <unicode/unistr.h>
 
-#include "core/util/UnicodeText.hpp"
 #include "core/personalization/VCardProperty.hpp"
+#include "core/util/UnicodeText.hpp"
 
 namespace parlo {
 namespace {
