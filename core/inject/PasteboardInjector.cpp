@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/inject/InjectionError.hpp"
-#include "core/inject/InterruptibleSleep.hpp"
+#include "core/util/InterruptibleSleep.hpp"
 #include "core/inject/TerminalApplications.hpp"
 
 namespace parlo {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/inject/InterruptibleSleep.hpp"
+#include "core/util/InterruptibleSleep.hpp"
 #include "core/inject/Utf8Scalars.hpp"
 #include "core/util/CancellationError.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/inject/InterruptibleSleep.hpp"
+#include "core/util/InterruptibleSleep.hpp"
 
 #include <condition_variable>
 #include <mutex>
