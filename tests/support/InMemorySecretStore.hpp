@@ -44,6 +44,10 @@ class InMemorySecretStore final : public SecretStore {
         items_.erase(Key(service, account));
     }
 
+    void writeText(std::string_view service, std::string_view account, std::string_view text) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+        write(service, account, std::span<const std::uint8_t>(bytes, text.size()));
+    }
     // While set, every call throws KeychainError with this reason.
     void failWith(std::optional<std::string> reason) {
         const std::lock_guard lock(mutex_);

@@ -12,7 +12,8 @@
 #include "core/util/CapturingLogger.hpp"
 #include "core/util/ReadFile.hpp"
 #include "tests/core/editor/FakeModelServer.hpp"
-#include "tests/core/editor/MemorySecretStore.hpp"
+#include "tests/support/InMemorySecretStore.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace parlo {
@@ -41,29 +42,6 @@ std::string refusedURL() {
 }
 
 // Sets an environment variable for one scope and restores what was there.
-class ScopedEnvironment {
-  public:
-    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 template <typename Call>
 AIEditorError editorError(Call&& call) {
     try {
@@ -79,7 +57,7 @@ struct LocalModelEditorTest : ::testing::Test {
     test::TempDir dir;
     CapturingLogger logger;
     UserDefaults defaults{dir / "defaults.json", logger};
-    test::MemorySecretStore secrets;
+    test::InMemorySecretStore secrets;
     test::FakeModelServer server;
 
     LocalModelEditor makeEditor(std::vector<std::string> defaultEndpoints = {},
@@ -293,7 +271,7 @@ TEST_F(LocalModelEditorTest, TheApiKeyComesFromTheKeyringAndGoesOnlyToTheServer)
     EXPECT_EQ(server.chats().at(1).authorization, "");
 
     // A locked keyring is not fatal: most local servers need no key.
-    secrets.setFailing(true);
+    secrets.failWith("the keyring is locked");
     server.answerContent("Still.");
     EXPECT_EQ(editor.rewrite("x", RewriteAction::shorter), "Still.");
     EXPECT_EQ(server.chats().at(2).authorization, "");
@@ -305,7 +283,8 @@ TEST_F(LocalModelEditorTest, TheApiKeyIsNotSentToARemoteHostOverPlainHttp) {
     if (!address) {
         GTEST_SKIP() << "this computer has no address besides loopback";
     }
-    const ScopedEnvironment direct("no_proxy", *address);  // a proxy of the machine is not ours
+    const test::ScopedEnvironment direct("no_proxy",
+                                         *address);  // a proxy of the machine is not ours
     test::FakeModelServer remote("0.0.0.0");
     const std::string url = "http://" + *address + ":" + std::to_string(remote.port()) + "/v1";
     defaults.set(LocalModelEditor::endpointKey, url);
@@ -351,9 +330,9 @@ TEST_F(LocalModelEditorTest, OneEditorServesSeveralThreadsAtOnce) {
 
 TEST_F(LocalModelEditorTest, LoopbackEndpointsNeverGoThroughAProxy) {
     const std::string deadProxy = "http://127.0.0.1:" + std::to_string(test::closedLoopbackPort());
-    const ScopedEnvironment lower("http_proxy", deadProxy);
-    const ScopedEnvironment upper("HTTP_PROXY", deadProxy);
-    const ScopedEnvironment none("no_proxy", "");
+    const test::ScopedEnvironment lower("http_proxy", deadProxy);
+    const test::ScopedEnvironment upper("HTTP_PROXY", deadProxy);
+    const test::ScopedEnvironment none("no_proxy", "");
     LocalModelEditor editor = makeEditor();
     server.answerContent("Direct.");
     EXPECT_EQ(editor.rewrite("x", RewriteAction::shorter), "Direct.");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/history/HistoryExport.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 
 namespace parlo {
 namespace {
@@ -13,17 +14,7 @@ namespace {
 // Times are shown in local time; the tests pin a zone away from UTC to see that.
 class HistoryExportTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        if (const char* tz = std::getenv("TZ")) {
-            previousTz_ = tz;
-        }
-        ::setenv("TZ", "America/New_York", 1);
-        ::tzset();
-    }
-    void TearDown() override {
-        previousTz_ ? ::setenv("TZ", previousTz_->c_str(), 1) : ::unsetenv("TZ");
-        ::tzset();
-    }
+    test::ScopedTimeZone zone{"America/New_York"};
 
     static Clock::TimePoint local(int year, int month, int day, int hour, int minute, int second) {
         std::tm parts{};
@@ -38,7 +29,6 @@ class HistoryExportTest : public ::testing::Test {
     }
 
   private:
-    std::optional<std::string> previousTz_;
 };
 
 TEST_F(HistoryExportTest, LayoutByteForByte) {

@@ -13,6 +13,7 @@
 #include "core/stats/DayKey.hpp"
 #include "core/stats/UsageStatsStore.hpp"
 #include "core/util/CapturingLogger.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace parlo {
@@ -21,21 +22,7 @@ namespace {
 // Days are local calendar days, so the tests pin a time zone with a daylight-saving change.
 class UsageStatsStoreTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        if (const char* tz = std::getenv("TZ")) {
-            previousTz_ = tz;
-        }
-        ::setenv("TZ", "Europe/Berlin", 1);
-        ::tzset();
-    }
-    void TearDown() override {
-        if (previousTz_) {
-            ::setenv("TZ", previousTz_->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
+    test::ScopedTimeZone zone{"Europe/Berlin"};
 
     // A local wall-clock time in the pinned zone.
     static Clock::TimePoint local(int year, int month, int day, int hour = 12, int minute = 0,
@@ -65,7 +52,6 @@ class UsageStatsStoreTest : public ::testing::Test {
     UsageStatsStore stats{defaults};
 
   private:
-    std::optional<std::string> previousTz_;
 };
 
 TEST_F(UsageStatsStoreTest, RecordsAddUpPerLocalDayInTheStoredFormat) {

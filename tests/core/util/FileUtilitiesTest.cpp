@@ -7,6 +7,7 @@
 #include "core/util/AtomicFile.hpp"
 #include "core/util/ReadFile.hpp"
 #include "core/util/XdgPaths.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace parlo {
@@ -57,35 +58,19 @@ TEST(ReadFile, MissingFileIsAnErrorNamingThePath) {
     }
 }
 
-// Restores one environment variable when the test ends.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 TEST(XdgPaths, FollowsTheEnvironmentAndIgnoresRelativeValues) {
-    const ScopedEnv home("HOME", "/home/ada");
+    const test::ScopedEnvironment home("HOME", "/home/ada");
     {
-        const ScopedEnv config("XDG_CONFIG_HOME", "/tmp/cfg");
-        const ScopedEnv data("XDG_DATA_HOME", "/tmp/data");
+        const test::ScopedEnvironment config("XDG_CONFIG_HOME", "/tmp/cfg");
+        const test::ScopedEnvironment data("XDG_DATA_HOME", "/tmp/data");
         const auto paths = XdgPaths::fromEnvironment();
         EXPECT_EQ(paths.settingsFile(), "/tmp/cfg/Parlo/defaults.json");
         EXPECT_EQ(paths.dataFolder(), "/tmp/data/Parlo");
         EXPECT_EQ(paths.modelFolder(), "/tmp/data/org.parlo.Parlo/whisper-models");
     }
     {
-        const ScopedEnv config("XDG_CONFIG_HOME", "relative/cfg");
-        const ScopedEnv data("XDG_DATA_HOME", nullptr);
+        const test::ScopedEnvironment config("XDG_CONFIG_HOME", "relative/cfg");
+        const test::ScopedEnvironment data("XDG_DATA_HOME", nullptr);
         const auto paths = XdgPaths::fromEnvironment();
         EXPECT_EQ(paths.configHome(), "/home/ada/.config");
         EXPECT_EQ(paths.dataHome(), "/home/ada/.local/share");
