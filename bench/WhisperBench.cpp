@@ -5,7 +5,14 @@
 //   parlo_whisper_bench --benchmark_filter=… a subset (Google Benchmark flags)
 // Peak memory is measured in a fresh process per model (--measure-memory MODEL) that loads the
 // model and transcribes 10 s; it is reported against the model file's size.
+//
+// The application's default model has the large-v3-turbo shape (q5_0, about 570 MB). Its figures
+// take several minutes and a generated file of that size in the temporary folder, so they are
+// registered only on request:
+//   PARLO_WHISPER_BENCH_LARGE=1 parlo_whisper_bench --benchmark_filter=large-v3-turbo
+// (one iteration each of the encoder window and the 10 s transcription).
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -35,13 +42,20 @@ constexpr std::size_t kTokensPerWindow = 64;
 struct BenchModel {
     std::string name;
     test::GeneratedModelSpec spec;
+    bool large = false;  // minutes per figure: fewer iterations, registered on request only
 };
 
 std::vector<BenchModel> benchModels() {
     return {{"tiny-f16", test::GeneratedModelSpec::tiny(GgmlType::f16)},
             {"tiny-q5_0", test::GeneratedModelSpec::tiny(GgmlType::q5_0)},
             {"base-f16", test::GeneratedModelSpec::base(GgmlType::f16)},
-            {"base-q5_0", test::GeneratedModelSpec::base(GgmlType::q5_0)}};
+            {"base-q5_0", test::GeneratedModelSpec::base(GgmlType::q5_0)},
+            {"large-v3-turbo-q5_0", test::GeneratedModelSpec::largeV3Turbo(GgmlType::q5_0), true}};
+}
+
+bool largeRequested() {
+    const char* value = std::getenv("PARLO_WHISPER_BENCH_LARGE");
+    return value != nullptr && std::string(value) == "1";
 }
 
 std::filesystem::path modelFolder() {
@@ -214,10 +228,13 @@ int main(int argc, char** argv) {
         return parlo::measureMemory(argv[2]);
     }
     for (const auto& m : parlo::benchModels()) {
+        if (m.large && !parlo::largeRequested()) {
+            continue;
+        }
         benchmark::RegisterBenchmark(("WhisperEncoder30sWindow/" + m.name).c_str(),
                                      parlo::encoderWindow, m)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
+            ->Iterations(m.large ? 1 : 3);
         benchmark::RegisterBenchmark(("WhisperDecoderToken/" + m.name).c_str(), parlo::decoderToken,
                                      m)
             ->Unit(benchmark::kMillisecond)
@@ -225,7 +242,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("WhisperTranscribe10s64Tokens/" + m.name).c_str(),
                                      parlo::transcribeTenSeconds, m)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(2);
+            ->Iterations(m.large ? 1 : 2);
         benchmark::RegisterBenchmark(("WhisperPeakMemory/" + m.name).c_str(), parlo::peakMemory, m)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);

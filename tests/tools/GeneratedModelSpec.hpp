@@ -21,6 +21,9 @@ struct GeneratedModelSpec {
     // The published tiny and base shapes (multilingual, 51865 tokens).
     static GeneratedModelSpec tiny(GgmlType type);
     static GeneratedModelSpec base(GgmlType type);
+    // The published large-v3-turbo shape: 128 mel bins, 32 encoder layers and 4 decoder layers of
+    // 1280, 20 heads, 51866 tokens (100 languages). About 570 MB in q5_0.
+    static GeneratedModelSpec largeV3Turbo(GgmlType type);
     // A small model for fast tests: 2 layers of 64, a 1.28 s window, 1812 tokens.
     static GeneratedModelSpec small(GgmlType type);
     // One layer of 96 with a 6 s window: its matrices and attention span several of the panels

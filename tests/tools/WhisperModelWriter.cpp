@@ -27,6 +27,13 @@ GeneratedModelSpec GeneratedModelSpec::base(GgmlType type) {
     return s;
 }
 
+GeneratedModelSpec GeneratedModelSpec::largeV3Turbo(GgmlType type) {
+    GeneratedModelSpec s = tiny(type);
+    s.hyper = {0, 1500, 1280, 20, 32, 448, 1280, 20, 4, 128, 0};
+    s.languages = 100;
+    return s;
+}
+
 GeneratedModelSpec GeneratedModelSpec::small(GgmlType type) {
     GeneratedModelSpec s;
     s.hyper = {0, 64, 64, 2, 2, 64, 64, 2, 2, 80, 0};
