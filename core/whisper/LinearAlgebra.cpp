@@ -195,10 +195,20 @@ void LinearAlgebra::layerNorm(const float* x, std::int64_t m, std::int64_t n,
 }
 
 void LinearAlgebra::gelu(float* x, std::size_t count) {
-    pool_.parallelFor(
-        count,
-        [&](std::size_t begin, std::size_t end) { VectorMath::gelu(x + begin, end - begin); },
-        4096);
+    // Parts of whole groups of eight, so that every value but a last few takes the vector path
+    // whatever the number of threads or the size of the caller's blocks.
+    pool_.parallelFor((count + 7) / 8,
+                      [&](std::size_t begin, std::size_t end) {
+                          VectorMath::gelu(x + 8 * begin, std::min(count, 8 * end) - 8 * begin);
+                      },
+                      512);
+}
+
+void LinearAlgebra::releaseScratch() {
+    // Assigning {} would only clear them (the initializer-list overload); swapping frees them.
+    std::vector<float>().swap(panel_);
+    std::vector<float>().swap(downPanel_);
+    std::vector<float>().swap(hidden_);
 }
 
 void LinearAlgebra::softmaxRows(float* x, std::int64_t m, std::int64_t n) {

@@ -38,6 +38,9 @@ class LinearAlgebra {
     void softmaxRows(float* x, std::int64_t m, std::int64_t n);
 
     ThreadPool& pool() { return pool_; }
+    // Frees the expanded weight panels and hidden slices of the many-row products (a few MB),
+    // for the time until the next one.
+    void releaseScratch();
 
   private:
     ThreadPool& pool_;

@@ -24,6 +24,12 @@ struct WeightMatrix {
     const std::byte* row(std::int64_t index) const {
         return data.data() + static_cast<std::size_t>(index) * rowBytes();
     }
+    // Rows [first, first + count) as a matrix of their own (the caller keeps them in range).
+    WeightMatrix rowRange(std::int64_t first, std::int64_t count) const {
+        return {type, count, columns,
+                data.subspan(static_cast<std::size_t>(first) * rowBytes(),
+                             static_cast<std::size_t>(count) * rowBytes())};
+    }
 };
 
 }  // namespace parlo

@@ -8,14 +8,20 @@
 #include "core/whisper/VectorMath.hpp"
 
 namespace parlo {
+namespace {
+
+constexpr std::size_t kSlabColumns = 256;  // projected columns of the encoded audio at a time
+
+}  // namespace
 
 WhisperDecoder::WhisperDecoder(const WhisperModel& model, LinearAlgebra& math)
     : model_(model), math_(math), layers_(model.weights().decoderLayers.size()) {
     const auto& h = model.hyperParameters();
+    const std::size_t size =
+        static_cast<std::size_t>(h.textContext) * static_cast<std::size_t>(h.textState);
     for (auto& layer : layers_) {
-        layer.selfKeys.resize(static_cast<std::size_t>(h.textContext) *
-                              static_cast<std::size_t>(h.textState));
-        layer.selfValues.resize(layer.selfKeys.size());
+        layer.selfKeys = PageBuffer<float>(size);
+        layer.selfValues = PageBuffer<float>(size);
     }
 }
 
@@ -23,19 +29,46 @@ void WhisperDecoder::setAudio(std::span<const float> encoded) {
     const auto& h = model_.hyperParameters();
     const auto state = static_cast<std::size_t>(h.textState);
     audioRows_ = encoded.size() / state;
-    std::vector<float> projected(encoded.size());
+    const auto rows = static_cast<std::int64_t>(audioRows_);
+    // The projections a slab of output columns at a time: only the half-precision result exists
+    // whole.
+    const std::size_t slab = std::min(kSlabColumns, state);
+    PageBuffer<float> projected(audioRows_ * slab);
+    const auto project = [&](const LinearWeights& weights, PageBuffer<std::uint16_t>& cache) {
+        if (cache.size() != encoded.size()) {
+            cache = {};
+            cache = PageBuffer<std::uint16_t>(encoded.size());
+        }
+        for (std::size_t first = 0; first < state; first += slab) {
+            const std::size_t width = std::min(slab, state - first);
+            std::span<const float> bias = weights.bias;
+            if (!bias.empty()) {
+                bias = bias.subspan(first, width);
+            }
+            math_.linear(encoded.data(), rows,
+                         weights.weight.rowRange(static_cast<std::int64_t>(first),
+                                                 static_cast<std::int64_t>(width)),
+                         bias, projected.data());
+            for (std::size_t r = 0; r < audioRows_; ++r) {
+                VectorMath::toHalf(projected.data() + r * width, cache.data() + r * state + first,
+                                   width);
+            }
+        }
+    };
     for (std::size_t i = 0; i < layers_.size(); ++i) {
         const auto& weights = model_.weights().decoderLayers[i].crossAttention;
-        auto& cache = layers_[i];
-        cache.crossKeys.resize(encoded.size());
-        cache.crossValues.resize(encoded.size());
-        math_.linear(encoded.data(), static_cast<std::int64_t>(audioRows_), weights.key,
-                     projected.data());
-        VectorMath::toHalf(projected.data(), cache.crossKeys.data(), projected.size());
-        math_.linear(encoded.data(), static_cast<std::int64_t>(audioRows_), weights.value,
-                     projected.data());
-        VectorMath::toHalf(projected.data(), cache.crossValues.data(), projected.size());
+        project(weights.key, layers_[i].crossKeys);
+        project(weights.value, layers_[i].crossValues);
     }
+    reset();
+}
+
+void WhisperDecoder::releaseAudio() {
+    for (auto& layer : layers_) {
+        layer.crossKeys = {};
+        layer.crossValues = {};
+    }
+    audioRows_ = 0;
     reset();
 }
 
@@ -53,6 +86,7 @@ std::vector<std::vector<float>> WhisperDecoder::decode(std::span<const WhisperTo
         throw std::length_error("the tokens do not fit the text context");
     }
     std::vector<float> x(count * state);
+    std::vector<float> position(state);
     for (std::size_t i = 0; i < count; ++i) {
         const WhisperToken token = tokens[i];
         if (token < 0 || token >= h.vocabularySize) {
@@ -60,7 +94,9 @@ std::vector<std::vector<float>> WhisperDecoder::decode(std::span<const WhisperTo
         }
         dequantizeValues(w.tokenEmbedding.type, w.tokenEmbedding.row(token), state,
                          x.data() + i * state);
-        const float* position = w.decoderPositions.data() + (length_ + i) * state;
+        dequantizeValues(w.decoderPositions.type,
+                         w.decoderPositions.row(static_cast<std::int64_t>(length_ + i)), state,
+                         position.data());
         for (std::size_t j = 0; j < state; ++j) {
             x[i * state + j] += position[j];
         }

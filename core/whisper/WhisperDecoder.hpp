@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/whisper/LinearAlgebra.hpp"
+#include "core/whisper/PageBuffer.hpp"
 #include "core/whisper/WhisperModel.hpp"
 
 namespace parlo {
@@ -19,6 +20,9 @@ class WhisperDecoder {
 
     // Takes a new encoded window (audioContext rows of audioState) and forgets the tokens.
     void setAudio(std::span<const float> encoded);
+    // Frees the keys and values of the encoded audio (the decoder's largest memory), so that they
+    // are not kept while the next window is encoded. Decoding needs a new setAudio first.
+    void releaseAudio();
     // Forgets the tokens, keeping the audio.
     void reset();
     std::size_t length() const { return length_; }
@@ -31,10 +35,11 @@ class WhisperDecoder {
 
   private:
     struct LayerCache {
-        std::vector<float> selfKeys, selfValues;  // textContext × state
+        // textContext × state; memory is taken as the tokens fill the rows.
+        PageBuffer<float> selfKeys, selfValues;
         // audioContext × state in half precision: for the largest models the cache of the
         // encoded audio would otherwise rival the model file in size.
-        std::vector<std::uint16_t> crossKeys, crossValues;
+        PageBuffer<std::uint16_t> crossKeys, crossValues;
     };
 
     void selfAttention(const DecoderLayerWeights& layer, LayerCache& cache, std::vector<float>& x,

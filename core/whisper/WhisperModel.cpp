@@ -100,8 +100,7 @@ WhisperWeights bind(const WhisperModelFile& file) {
     w.conv1.bias = b.vector("encoder.conv1.bias", audio);
     w.conv2.weight = b.convolution("encoder.conv2.weight", 3, audio, audio);
     w.conv2.bias = b.vector("encoder.conv2.bias", audio);
-    w.encoderPositions =
-        b.vector("encoder.positional_embedding", std::int64_t{h.audioContext} * audio);
+    w.encoderPositions = b.matrix("encoder.positional_embedding", h.audioContext, audio);
     for (int i = 0; i < h.audioLayers; ++i) {
         const std::string p = "encoder.blocks." + std::to_string(i);
         w.encoderLayers.push_back({b.norm(p + ".attn_ln", audio), b.attention(p + ".attn", audio),
@@ -112,8 +111,7 @@ WhisperWeights bind(const WhisperModelFile& file) {
     w.encoderNorm = b.norm("encoder.ln_post", audio);
 
     w.tokenEmbedding = b.matrix("decoder.token_embedding.weight", h.vocabularySize, text);
-    w.decoderPositions =
-        b.vector("decoder.positional_embedding", std::int64_t{h.textContext} * text);
+    w.decoderPositions = b.matrix("decoder.positional_embedding", h.textContext, text);
     for (int i = 0; i < h.textLayers; ++i) {
         const std::string p = "decoder.blocks." + std::to_string(i);
         w.decoderLayers.push_back(

@@ -87,7 +87,11 @@ std::vector<std::string> WhisperTranscriber::transcribe(std::span<const float> s
     std::size_t historyStart = 0;       // conditioning starts here (reset after a noisy window)
     std::vector<std::string> segments;
     for (std::size_t seek = 0; seek < contentFrames; seek += windowFrames) {
+        // One window's working memory at a time: the previous window's audio caches go before
+        // encoding, the encoder's scratch before decoding.
+        decoder.releaseAudio();
         decoder.setAudio(encoder.encode(mel, seek));
+        math_.releaseScratch();
         if (start.size() == 1) {
             if (v.multilingual()) {
                 auto language = v.languageToken(options_.language);

@@ -7,8 +7,9 @@
 
 namespace parlo {
 
-// The weights of a Whisper model, bound by name and checked for shape. Large matrices stay in the
-// mapped file; vectors (biases, norms, position tables) are expanded to floats.
+// The weights of a Whisper model, bound by name and checked for shape. Matrices and position
+// tables stay in the mapped file (read a row at a time where they are used); the small vectors
+// (biases, norms) are expanded to floats.
 
 struct LinearWeights {
     WeightMatrix weight;
@@ -49,12 +50,12 @@ struct WhisperWeights {
     // Convolutions as matrices: one row per output channel, columns ordered (input channel, tap).
     LinearWeights conv1;
     LinearWeights conv2;
-    std::vector<float> encoderPositions;  // audioContext rows of audioState
+    WeightMatrix encoderPositions;  // audioContext rows of audioState
     std::vector<EncoderLayerWeights> encoderLayers;
     LayerNormWeights encoderNorm;
 
-    WeightMatrix tokenEmbedding;          // vocabularySize rows of textState
-    std::vector<float> decoderPositions;  // textContext rows of textState
+    WeightMatrix tokenEmbedding;    // vocabularySize rows of textState
+    WeightMatrix decoderPositions;  // textContext rows of textState
     std::vector<DecoderLayerWeights> decoderLayers;
     LayerNormWeights decoderNorm;
 };
