@@ -34,6 +34,11 @@ class ByteCursor {
                static_cast<std::uint32_t>(raw[2]) << 16 | static_cast<std::uint32_t>(raw[3]) << 24;
     }
 
+    // The bytes read since `offset`, an earlier offset().
+    std::span<const std::byte> readSince(std::size_t offset) const {
+        return bytes_.subspan(offset, offset_ - offset);
+    }
+
     std::span<const std::byte> take(std::size_t count, const char* what) {
         if (count > remaining()) {
             throw WhisperModelError(std::string("file ends inside ") + what + " at byte " +

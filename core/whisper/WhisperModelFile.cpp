@@ -79,22 +79,23 @@ std::vector<float> readMelFilters(ByteCursor& cursor, const WhisperHyperParamete
     return filters;
 }
 
-std::vector<std::string> readTokens(ByteCursor& cursor, const WhisperHyperParameters& h) {
-    const std::int32_t count = cursor.int32("the vocabulary count");
-    requireRange(count, 0, h.vocabularySize, "the vocabulary count");
-    std::vector<std::string> tokens;
-    // Each token needs at least its 4-byte length, so the file bounds the reservation.
-    tokens.reserve(std::min<std::size_t>(static_cast<std::size_t>(count), cursor.remaining() / 4));
-    for (std::int32_t i = 0; i < count; ++i) {
+// Checks the token list (a count, then each token's length and bytes) and returns its bytes
+// after the count.
+std::span<const std::byte> readTokens(ByteCursor& cursor, const WhisperHyperParameters& h,
+                                      std::size_t& count) {
+    const std::int32_t listed = cursor.int32("the vocabulary count");
+    requireRange(listed, 0, h.vocabularySize, "the vocabulary count");
+    const std::size_t start = cursor.offset();
+    for (std::int32_t i = 0; i < listed; ++i) {
         const std::uint32_t length = cursor.uint32("the vocabulary");
         if (length > kMaxTokenBytes) {
             throw WhisperModelError("token " + std::to_string(i) + " claims " +
                                     std::to_string(length) + " bytes");
         }
-        const auto bytes = cursor.take(length, "the vocabulary");
-        tokens.emplace_back(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        cursor.take(length, "the vocabulary");
     }
-    return tokens;
+    count = static_cast<std::size_t>(listed);
+    return cursor.readSince(start);
 }
 
 TensorView readTensor(ByteCursor& cursor) {
@@ -166,7 +167,7 @@ WhisperModelFile WhisperModelFile::parse(std::span<const std::byte> bytes) {
     file.fileSize_ = bytes.size();
     file.hyper_ = readHyperParameters(cursor);
     file.melFilters_ = readMelFilters(cursor, file.hyper_);
-    file.tokens_ = readTokens(cursor, file.hyper_);
+    file.tokenList_ = readTokens(cursor, file.hyper_, file.tokenCount_);
     while (!cursor.atEnd()) {
         TensorView tensor = readTensor(cursor);
         std::string name = tensor.name;
@@ -179,6 +180,17 @@ WhisperModelFile WhisperModelFile::parse(std::span<const std::byte> bytes) {
         throw WhisperModelError("the file holds no tensors");
     }
     return file;
+}
+
+std::vector<std::string_view> WhisperModelFile::tokens() const {
+    std::vector<std::string_view> tokens;
+    tokens.reserve(tokenCount_);
+    ByteCursor cursor(tokenList_);  // checked when the file was parsed
+    for (std::size_t i = 0; i < tokenCount_; ++i) {
+        const auto bytes = cursor.take(cursor.uint32("the vocabulary"), "the vocabulary");
+        tokens.emplace_back(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    return tokens;
 }
 
 const TensorView* WhisperModelFile::find(std::string_view name) const {

@@ -33,8 +33,9 @@ class WhisperModelFile {
     const WhisperHyperParameters& hyperParameters() const { return hyper_; }
     // melBins rows of kFilterBins weights each, row after row.
     const std::vector<float>& melFilters() const { return melFilters_; }
-    // The byte strings of the text tokens the file lists (the special tokens follow them).
-    const std::vector<std::string>& tokens() const { return tokens_; }
+    // The byte strings of the tokens the file lists (text tokens, possibly names of special
+    // tokens after them), viewing the file's bytes.
+    std::vector<std::string_view> tokens() const;
     const std::map<std::string, TensorView, std::less<>>& tensors() const { return tensors_; }
     // The named tensor, or nullptr.
     const TensorView* find(std::string_view name) const;
@@ -47,7 +48,8 @@ class WhisperModelFile {
     std::size_t fileSize_ = 0;
     WhisperHyperParameters hyper_;
     std::vector<float> melFilters_;
-    std::vector<std::string> tokens_;
+    std::span<const std::byte> tokenList_;  // the listed tokens, each after its length
+    std::size_t tokenCount_ = 0;
     std::map<std::string, TensorView, std::less<>> tensors_;
 };
 

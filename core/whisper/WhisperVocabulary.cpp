@@ -1,7 +1,9 @@
 #include "core/whisper/WhisperVocabulary.hpp"
 
+#include <algorithm>
 #include <array>
-#include <utility>
+#include <cstdint>
+#include <numeric>
 
 #include "core/whisper/WhisperModelError.hpp"
 
@@ -23,14 +25,15 @@ constexpr std::int32_t kSpecialsAfterLanguages = 6;  // translate … no-timesta
 
 }  // namespace
 
-WhisperVocabulary::WhisperVocabulary(std::vector<std::string> fileTokens, std::int32_t size)
-    : size_(size), tokens_(std::move(fileTokens)) {
+WhisperVocabulary::WhisperVocabulary(std::span<const std::string_view> fileTokens,
+                                     std::int32_t size)
+    : size_(size) {
     if (size_ == kEnglishOnlySize) {
         endOfText = 50256;
     } else if (size_ > kEnglishOnlySize) {
         endOfText = 50257;
     } else {
-        endOfText = static_cast<WhisperToken>(tokens_.size());
+        endOfText = static_cast<WhisperToken>(fileTokens.size());
     }
     const std::int64_t languages =
         std::int64_t{size_} - endOfText - 2 - kSpecialsAfterLanguages - kTimestampCount;
@@ -52,27 +55,47 @@ WhisperVocabulary::WhisperVocabulary(std::vector<std::string> fileTokens, std::i
     noTimestamps = noSpeech + 1;
     firstTimestamp = noTimestamps + 1;
 
-    if (tokens_.size() > static_cast<std::size_t>(endOfText)) {
-        tokens_.resize(static_cast<std::size_t>(endOfText));  // names of special tokens, unused
+    // Names of special tokens beyond the text tokens are unused.
+    const auto text =
+        fileTokens.first(std::min(fileTokens.size(), static_cast<std::size_t>(endOfText)));
+    std::size_t total = 0;
+    for (const auto token : text) {
+        total += token.size();
     }
-    for (std::size_t i = 0; i < tokens_.size(); ++i) {
-        byBytes_.emplace(tokens_[i], static_cast<WhisperToken>(i));  // the first one wins
+    if (total > UINT32_MAX) {
+        throw WhisperModelError("the vocabulary holds more than 4 GB of text");
     }
+    bytes_.reserve(total);
+    starts_.reserve(text.size() + 1);
+    for (const auto token : text) {
+        starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+        bytes_ += token;
+    }
+    starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+
+    byBytes_.resize(text.size());
+    std::iota(byBytes_.begin(), byBytes_.end(), WhisperToken{0});
+    // Equal bytes keep their order, so find() gives the first token that has them.
+    std::stable_sort(byBytes_.begin(), byBytes_.end(),
+                     [this](WhisperToken a, WhisperToken b) { return bytesOf(a) < bytesOf(b); });
 }
 
 std::string_view WhisperVocabulary::bytesOf(WhisperToken token) const {
-    if (token < 0 || static_cast<std::size_t>(token) >= tokens_.size()) {
+    if (token < 0 || static_cast<std::size_t>(token) + 1 >= starts_.size()) {
         return {};
     }
-    return tokens_[static_cast<std::size_t>(token)];
+    const auto index = static_cast<std::size_t>(token);
+    return std::string_view(bytes_).substr(starts_[index], starts_[index + 1] - starts_[index]);
 }
 
 std::optional<WhisperToken> WhisperVocabulary::find(std::string_view bytes) const {
-    const auto found = byBytes_.find(bytes);
-    if (found == byBytes_.end()) {
+    const auto found = std::lower_bound(
+        byBytes_.begin(), byBytes_.end(), bytes,
+        [this](WhisperToken token, std::string_view wanted) { return bytesOf(token) < wanted; });
+    if (found == byBytes_.end() || bytesOf(*found) != bytes) {
         return std::nullopt;
     }
-    return found->second;
+    return *found;
 }
 
 std::string_view WhisperVocabulary::languageCode(WhisperToken token) const {

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace parlo {
@@ -23,13 +23,9 @@ class WhisperVocabulary {
   public:
     static constexpr int kTimestampCount = 1501;
 
-    // Throws WhisperModelError when `size` cannot hold the special tokens.
-    WhisperVocabulary(std::vector<std::string> fileTokens, std::int32_t size);
-    // The lookup table views the token strings, so copies are not allowed; moves keep them.
-    WhisperVocabulary(const WhisperVocabulary&) = delete;
-    WhisperVocabulary& operator=(const WhisperVocabulary&) = delete;
-    WhisperVocabulary(WhisperVocabulary&&) noexcept = default;
-    WhisperVocabulary& operator=(WhisperVocabulary&&) noexcept = default;
+    // Copies the bytes of `fileTokens`. Throws WhisperModelError when `size` cannot hold the
+    // special tokens.
+    WhisperVocabulary(std::span<const std::string_view> fileTokens, std::int32_t size);
 
     std::int32_t size() const { return size_; }
     bool multilingual() const { return multilingual_; }
@@ -58,8 +54,11 @@ class WhisperVocabulary {
     std::int32_t size_ = 0;
     std::int32_t languageCount_ = 0;
     bool multilingual_ = false;
-    std::vector<std::string> tokens_;
-    std::unordered_map<std::string_view, WhisperToken> byBytes_;
+    // The text tokens' bytes one after another (about 6 bytes a token rather than a string
+    // object each), where each begins, and their numbers sorted by bytes for find().
+    std::string bytes_;
+    std::vector<std::uint32_t> starts_;  // one more than the tokens: the end of the last
+    std::vector<WhisperToken> byBytes_;
 };
 
 }  // namespace parlo

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -116,6 +117,22 @@ TEST(WhisperVocabularyLayout, PublishedVocabularySizes) {
         EXPECT_EQ(v.languageCount(), c.languages);
     }
     EXPECT_EQ(WhisperVocabulary({}, 51866).languageToken("yue"), 50358);
+}
+
+TEST(WhisperVocabularyLayout, FindsTheFirstTokenWithTheBytes) {
+    const std::vector<std::string_view> tokens = {"b", "a", "", "a", "ab", " a"};
+    const WhisperVocabulary v(tokens, 6 + 2 + 6 + WhisperVocabulary::kTimestampCount);
+    EXPECT_EQ(v.endOfText, 6);
+    EXPECT_EQ(v.find("a"), 1);
+    EXPECT_EQ(v.find("ab"), 4);
+    EXPECT_EQ(v.find(" a"), 5);
+    EXPECT_EQ(v.find(""), 2);
+    EXPECT_EQ(v.find("c"), std::nullopt);
+    EXPECT_EQ(v.find("aa"), std::nullopt);
+    EXPECT_EQ(v.bytesOf(0), "b");
+    EXPECT_EQ(v.bytesOf(4), "ab");
+    EXPECT_EQ(v.bytesOf(6), "");
+    EXPECT_EQ(v.bytesOf(-1), "");
 }
 
 TEST(MappedFile, MapsEmptyFilesAndReportsMissingOnes) {
