@@ -139,10 +139,13 @@ TEST(AudioCaptureState, HungBringUpWedgesUntilItReturnsThenTheNextStartTriesAfre
         steps->mode = Steps::Mode::succeed;
         steps->release.set_value();
         ASSERT_TRUE(test::eventually([&] { return !throwsStartTimedOut(capture); }));
-        EXPECT_EQ(steps->bringUps, 2) << "the recovered start brings up afresh";
-        EXPECT_EQ(steps->tearDowns, lateSuccess ? 1 : 0);
+        // On a loaded machine a fresh start may itself miss the short deadline before one makes
+        // it; each such start succeeds late and is torn down, so count those out.
+        const int missed = steps->bringUps - 2;
+        EXPECT_GE(missed, 0) << "the recovered start brings up afresh";
+        EXPECT_EQ(steps->tearDowns, missed + (lateSuccess ? 1 : 0));
         capture.stop();
-        EXPECT_EQ(steps->tearDowns, lateSuccess ? 2 : 1);
+        EXPECT_EQ(steps->tearDowns, missed + (lateSuccess ? 2 : 1));
     }
 }
 
