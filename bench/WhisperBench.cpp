@@ -6,11 +6,13 @@
 // Peak memory is measured in a fresh process per model (--measure-memory MODEL) that loads the
 // model and transcribes 10 s; it is reported against the model file's size.
 //
-// The application's default model has the large-v3-turbo shape (q5_0, about 570 MB). Its figures
-// take several minutes and a generated file of that size in the temporary folder, so they are
-// registered only on request:
+// The application's default model has the large-v3-turbo shape (q5_0, about 570 MB), and it offers
+// large-v3 (q5_0, about 1.08 GB). Their figures take minutes each and a generated file of that
+// size in the temporary folder (written on first use, under a minute), so they are registered
+// only on request, with one iteration of the encoder window and of the 10 s transcription:
 //   PARLO_WHISPER_BENCH_LARGE=1 parlo_whisper_bench --benchmark_filter=large-v3-turbo
-// (one iteration each of the encoder window and the 10 s transcription).
+//   PARLO_WHISPER_BENCH_LARGE=1 parlo_whisper_bench --benchmark_filter=large-v3-q5_0
+// With PARLO_WHISPER_BENCH_LARGE unset, CI and make bench run the tiny and base figures only.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -50,7 +52,8 @@ std::vector<BenchModel> benchModels() {
             {"tiny-q5_0", test::GeneratedModelSpec::tiny(GgmlType::q5_0)},
             {"base-f16", test::GeneratedModelSpec::base(GgmlType::f16)},
             {"base-q5_0", test::GeneratedModelSpec::base(GgmlType::q5_0)},
-            {"large-v3-turbo-q5_0", test::GeneratedModelSpec::largeV3Turbo(GgmlType::q5_0), true}};
+            {"large-v3-turbo-q5_0", test::GeneratedModelSpec::largeV3Turbo(GgmlType::q5_0), true},
+            {"large-v3-q5_0", test::GeneratedModelSpec::largeV3(GgmlType::q5_0), true}};
 }
 
 bool largeRequested() {

@@ -24,6 +24,8 @@ struct GeneratedModelSpec {
     // The published large-v3-turbo shape: 128 mel bins, 32 encoder layers and 4 decoder layers of
     // 1280, 20 heads, 51866 tokens (100 languages). About 570 MB in q5_0.
     static GeneratedModelSpec largeV3Turbo(GgmlType type);
+    // large-v3: the same with 32 decoder layers. About 1.08 GB in q5_0.
+    static GeneratedModelSpec largeV3(GgmlType type);
     // A small model for fast tests: 2 layers of 64, a 1.28 s window, 1812 tokens.
     static GeneratedModelSpec small(GgmlType type);
     // One layer of 96 with a 6 s window: its matrices and attention span several of the panels

@@ -1,6 +1,6 @@
 // Writes a generated Whisper model file:
 //   parlo_make_whisper_model SHAPE TYPE OUTPUT [SEED]
-// SHAPE is tiny, base, large-v3-turbo, small or micro; TYPE is f32, f16, q8_0 or q5_0.
+// SHAPE is tiny, base, large-v3-turbo, large-v3, small or micro; TYPE is f32, f16, q8_0 or q5_0.
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -11,7 +11,7 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: parlo_make_whisper_model tiny|base|large-v3-turbo|small|micro "
+    std::cerr << "usage: parlo_make_whisper_model tiny|base|large-v3-turbo|large-v3|small|micro "
                  "f32|f16|q8_0|q5_0 OUTPUT [SEED]\n";
     return 2;
 }
@@ -45,6 +45,8 @@ int main(int argc, char** argv) {
         spec = GeneratedModelSpec::base(type);
     } else if (shape == "large-v3-turbo") {
         spec = GeneratedModelSpec::largeV3Turbo(type);
+    } else if (shape == "large-v3") {
+        spec = GeneratedModelSpec::largeV3(type);
     } else if (shape == "small") {
         spec = GeneratedModelSpec::small(type);
     } else if (shape == "micro") {

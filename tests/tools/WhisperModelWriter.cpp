@@ -34,6 +34,12 @@ GeneratedModelSpec GeneratedModelSpec::largeV3Turbo(GgmlType type) {
     return s;
 }
 
+GeneratedModelSpec GeneratedModelSpec::largeV3(GgmlType type) {
+    GeneratedModelSpec s = largeV3Turbo(type);
+    s.hyper.textLayers = 32;
+    return s;
+}
+
 GeneratedModelSpec GeneratedModelSpec::small(GgmlType type) {
     GeneratedModelSpec s;
     s.hyper = {0, 64, 64, 2, 2, 64, 64, 2, 2, 80, 0};
