@@ -1,6 +1,7 @@
 #ifndef PARLO_TESTS_SUPPORT_SCOPEDENVIRONMENT_HPP
 #define PARLO_TESTS_SUPPORT_SCOPEDENVIRONMENT_HPP
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -41,6 +42,20 @@ class ScopedTimeZone {
     Reread reread_;
     ScopedEnvironment tz_;
 };
+
+// A wall-clock time in the current local zone (the one a ScopedTimeZone pinned).
+inline std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour = 12,
+                                                       int minute = 0, int second = 0) {
+    std::tm parts{};
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = hour;
+    parts.tm_min = minute;
+    parts.tm_sec = second;
+    parts.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&parts));
+}
 
 }  // namespace parlo::test
 

@@ -1,5 +1,3 @@
-#include <cstdlib>
-#include <ctime>
 #include <optional>
 #include <string>
 
@@ -15,27 +13,14 @@ namespace {
 class HistoryExportTest : public ::testing::Test {
   protected:
     test::ScopedTimeZone zone{"America/New_York"};
-
-    static Clock::TimePoint local(int year, int month, int day, int hour, int minute, int second) {
-        std::tm parts{};
-        parts.tm_year = year - 1900;
-        parts.tm_mon = month - 1;
-        parts.tm_mday = day;
-        parts.tm_hour = hour;
-        parts.tm_min = minute;
-        parts.tm_sec = second;
-        parts.tm_isdst = -1;
-        return std::chrono::system_clock::from_time_t(std::mktime(&parts));
-    }
-
-  private:
 };
 
 TEST_F(HistoryExportTest, LayoutByteForByte) {
     const std::vector<HistoryRecord> records = {
-        {"B", local(2024, 7, 3, 21, 30, 59), "org.gnome.TextEditor", "email", "Email",
+        {"B", test::localTime(2024, 7, 3, 21, 30, 59), "org.gnome.TextEditor", "email", "Email",
          "hi ana\nsecond line", "Hi Ana,\n\nBest,"},
-        {"A", local(2024, 7, 3, 9, 5, 42), std::nullopt, "file", "File import", "raw", ""},
+        {"A", test::localTime(2024, 7, 3, 9, 5, 42), std::nullopt, "file", "File import", "raw",
+         ""},
     };
     const std::string expected =
         "Parlo dictation history (2 entries)\n"
@@ -52,7 +37,8 @@ TEST_F(HistoryExportTest, LayoutByteForByte) {
 }
 
 TEST_F(HistoryExportTest, HeaderCountsEntries) {
-    const HistoryRecord one{"A", local(2024, 1, 1, 0, 0, 0), "x", "generic", "Generic", "r", "p"};
+    const HistoryRecord one{
+        "A", test::localTime(2024, 1, 1, 0, 0, 0), "x", "generic", "Generic", "r", "p"};
     EXPECT_EQ(HistoryExport::plainText({}), "Parlo dictation history (0 entries)\n\n");
     EXPECT_EQ(HistoryExport::plainText({one}).substr(0, 36),
               "Parlo dictation history (1 entry)\n\n[");

@@ -1,6 +1,4 @@
 #include <cmath>
-#include <cstdlib>
-#include <ctime>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -24,20 +22,6 @@ class UsageStatsStoreTest : public ::testing::Test {
   protected:
     test::ScopedTimeZone zone{"Europe/Berlin"};
 
-    // A local wall-clock time in the pinned zone.
-    static Clock::TimePoint local(int year, int month, int day, int hour = 12, int minute = 0,
-                                  int second = 0) {
-        std::tm parts{};
-        parts.tm_year = year - 1900;
-        parts.tm_mon = month - 1;
-        parts.tm_mday = day;
-        parts.tm_hour = hour;
-        parts.tm_min = minute;
-        parts.tm_sec = second;
-        parts.tm_isdst = -1;
-        return std::chrono::system_clock::from_time_t(std::mktime(&parts));
-    }
-
     void storeRaw(const std::string& json) {
         defaults.set(UsageStatsStore::key, SettingsValue::Data(json.begin(), json.end()));
     }
@@ -55,10 +39,10 @@ class UsageStatsStoreTest : public ::testing::Test {
 };
 
 TEST_F(UsageStatsStoreTest, RecordsAddUpPerLocalDayInTheStoredFormat) {
-    stats.record(10, 4.5, local(2024, 3, 30, 9));
-    stats.record(10, 4.5, local(2024, 3, 30, 18));
+    stats.record(10, 4.5, test::localTime(2024, 3, 30, 9));
+    stats.record(10, 4.5, test::localTime(2024, 3, 30, 18));
 
-    EXPECT_EQ(stats.summary(local(2024, 3, 30, 20)).today, (UsageBucket{2, 20, 9.0}));
+    EXPECT_EQ(stats.summary(test::localTime(2024, 3, 30, 20)).today, (UsageBucket{2, 20, 9.0}));
     const auto json = storedJson();
     ASSERT_EQ(json.size(), 1u);
     const auto& day = json.at("2024-03-30");
@@ -69,21 +53,22 @@ TEST_F(UsageStatsStoreTest, RecordsAddUpPerLocalDayInTheStoredFormat) {
 }
 
 TEST_F(UsageStatsStoreTest, LocalMidnightSeparatesDays) {
-    stats.record(1, 1.0, local(2024, 3, 30, 23, 59, 59));
-    stats.record(2, 1.0, local(2024, 3, 31, 0, 0, 0));
+    stats.record(1, 1.0, test::localTime(2024, 3, 30, 23, 59, 59));
+    stats.record(2, 1.0, test::localTime(2024, 3, 31, 0, 0, 0));
 
     const auto json = storedJson();
     EXPECT_EQ(json.at("2024-03-30").at("words"), 1);
     EXPECT_EQ(json.at("2024-03-31").at("words"), 2);
-    EXPECT_EQ(stats.summary(local(2024, 3, 31, 0, 0, 1)).today.words, 2);
+    EXPECT_EQ(stats.summary(test::localTime(2024, 3, 31, 0, 0, 1)).today.words, 2);
 }
 
 // 2024-03-31 is 23 hours long in Berlin; the window is still seven calendar days.
 TEST_F(UsageStatsStoreTest, SevenDayWindowIsTodayAndTheSixCalendarDaysBefore) {
-    const auto now = local(2024, 3, 31, 1, 30);
+    const auto now = test::localTime(2024, 3, 31, 1, 30);
     stats.record(1, 1.0, now);
-    stats.record(10, 1.0, local(2024, 3, 25, 0, 0, 0));      // six days ago, first second
-    stats.record(100, 1.0, local(2024, 3, 24, 23, 59, 59));  // seven days ago, last second
+    stats.record(10, 1.0, test::localTime(2024, 3, 25, 0, 0, 0));  // six days ago, first second
+    stats.record(100, 1.0,
+                 test::localTime(2024, 3, 24, 23, 59, 59));  // seven days ago, last second
     auto json = storedJson();
     json["someday"] = {{"dictations", 1}, {"words", 1000}, {"seconds", 1}};
     storeRaw(json.dump());
@@ -104,24 +89,24 @@ TEST_F(UsageStatsStoreTest, UnreadableValuesReadAsNoCountsAndResetClears) {
     };
     for (const auto& json : unreadable) {
         storeRaw(json);
-        EXPECT_EQ(stats.summary(local(2024, 3, 30)), UsageSummary{}) << json;
+        EXPECT_EQ(stats.summary(test::localTime(2024, 3, 30)), UsageSummary{}) << json;
     }
     defaults.set(UsageStatsStore::key,
                  R"({"2024-03-30": {"dictations": 2, "words": 20, "seconds": 9}})");
-    EXPECT_EQ(stats.summary(local(2024, 3, 30)), UsageSummary{});  // a string, not Data
+    EXPECT_EQ(stats.summary(test::localTime(2024, 3, 30)), UsageSummary{});  // a string, not Data
 
     storeRaw(R"({"2024-03-30": {"dictations": 2.0, "words": 20, "seconds": 9, "extra": true}})");
-    EXPECT_EQ(stats.summary(local(2024, 3, 30)).today, (UsageBucket{2, 20, 9.0}));
+    EXPECT_EQ(stats.summary(test::localTime(2024, 3, 30)).today, (UsageBucket{2, 20, 9.0}));
 
     stats.reset();
     EXPECT_FALSE(defaults.object(UsageStatsStore::key).has_value());
-    EXPECT_EQ(stats.summary(local(2024, 3, 30)), UsageSummary{});
+    EXPECT_EQ(stats.summary(test::localTime(2024, 3, 30)), UsageSummary{});
 }
 
 TEST_F(UsageStatsStoreTest, NonFiniteDurationDoesNotSpoilEarlierCounts) {
-    stats.record(5, 2.0, local(2024, 3, 29));
-    stats.record(5, std::numeric_limits<double>::quiet_NaN(), local(2024, 3, 30));
-    EXPECT_EQ(stats.summary(local(2024, 3, 30)).allTime, (UsageBucket{2, 10, 2.0}));
+    stats.record(5, 2.0, test::localTime(2024, 3, 29));
+    stats.record(5, std::numeric_limits<double>::quiet_NaN(), test::localTime(2024, 3, 30));
+    EXPECT_EQ(stats.summary(test::localTime(2024, 3, 30)).allTime, (UsageBucket{2, 10, 2.0}));
 }
 
 TEST_F(UsageStatsStoreTest, ConcurrentRecordsLoseNoUpdate) {
@@ -130,14 +115,14 @@ TEST_F(UsageStatsStoreTest, ConcurrentRecordsLoseNoUpdate) {
     for (int t = 0; t < 2; ++t) {
         threads.emplace_back([&] {
             for (int i = 0; i < perThread; ++i) {
-                stats.record(1, 1.0, local(2024, 3, 30));
+                stats.record(1, 1.0, test::localTime(2024, 3, 30));
             }
         });
     }
     for (auto& thread : threads) {
         thread.join();
     }
-    EXPECT_EQ(stats.summary(local(2024, 3, 30)).today.dictations, 2 * perThread);
+    EXPECT_EQ(stats.summary(test::localTime(2024, 3, 30)).today.dictations, 2 * perThread);
 }
 
 TEST(UsageBucket, WordsPerMinuteAndTimeSaved) {
