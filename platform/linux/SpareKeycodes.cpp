@@ -83,6 +83,10 @@ void SpareKeycodes::lend(unsigned long keysym, std::span<const unsigned long> up
         lendOne(symbol);
     }
     writeMapping(mapping);
+    // Some clients fetch the new keymap a moment after they hear of it rather than before the
+    // next event, and would read the first keys with the old (empty) meaning.
+    XSync(display_, False);
+    std::this_thread::sleep_for(settleTime_ / 4);
 }
 
 void SpareKeycodes::writeMapping(const std::map<unsigned char, unsigned long>& mapping) {

@@ -21,6 +21,8 @@ namespace parlo {
 // fetch the keymap again when told it changed. So a keycode's meaning must not change again
 // until every client has read the events typed with the earlier meaning: `settleTime` is that
 // allowance, waited before a keycode is given another keysym and before the mapping is restored.
+// A quarter of it is waited after each remap before its keys are sent, for clients that fetch
+// the new keymap lazily.
 class SpareKeycodes {
   public:
     SpareKeycodes(_XDisplay* display, std::chrono::milliseconds settleTime);
