@@ -95,16 +95,20 @@ void SpareKeycodes::writeMapping(const std::map<unsigned char, unsigned long>& m
     }
     XkbMapChangesRec changes{};
     for (const auto& [keycode, keysym] : mapping) {
-        // One group of one level: the keysym comes out whatever the modifiers and the active
-        // layout group (a key with fewer groups wraps to its first).
-        int oneLevel = XkbOneLevelIndex;
+        // One group (a key with fewer groups than the active layout wraps to its first) of the
+        // alphabetic type with the keysym on both levels: Shift and Caps Lock pick a level and
+        // are used up by it, so neither changes the character (on a one-level key, clients
+        // upper-case letters themselves while Caps Lock is on).
+        int alphabetic = XkbAlphabeticIndex;
         const int groups = keysym == NoSymbol ? 0 : 1;
-        if (XkbChangeTypesOfKey(keyboard_.get(), keycode, groups, XkbGroup1Mask, &oneLevel,
+        if (XkbChangeTypesOfKey(keyboard_.get(), keycode, groups, XkbGroup1Mask, &alphabetic,
                                 &changes) != Success) {
             continue;
         }
         if (groups != 0) {
-            XkbResizeKeySyms(keyboard_.get(), keycode, 1)[0] = keysym;
+            KeySym* const levels = XkbResizeKeySyms(keyboard_.get(), keycode, 2);
+            levels[0] = keysym;
+            levels[1] = keysym;
         }
     }
     changes.changed |= XkbKeySymsMask;

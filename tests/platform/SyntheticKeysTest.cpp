@@ -91,6 +91,23 @@ TEST_F(SyntheticKeysTest, TypesMoreDistinctCharactersThanTheKeyboardHasSpareKeys
     EXPECT_EQ(mappingOf(keys->display()), before);
 }
 
+// Caps Lock stays on for the object's lifetime (the desktop is shared with the next test).
+class CapsLockOn {
+  public:
+    explicit CapsLockOn(test::XTestKeys& keys) : keys_(keys) { keys_.setCapsLock(true); }
+    ~CapsLockOn() { keys_.setCapsLock(false); }
+    CapsLockOn(const CapsLockOn&) = delete;
+    CapsLockOn& operator=(const CapsLockOn&) = delete;
+
+  private:
+    test::XTestKeys& keys_;
+};
+
+TEST_F(SyntheticKeysTest, CapsLockChangesNothingThatIsTyped) {
+    const CapsLockOn capsLock(*keys);
+    typeAndExpect("Hello, World! ärger über Ærø", "Hello, World! ärger über Ærø");
+}
+
 TEST(SyntheticKeysWithoutDisplay, FailsWithKeystrokeFailed) {
     XTestKeyboard keyboard(":9876");
     SyntheticKeysInjector injector(keyboard, 2000);

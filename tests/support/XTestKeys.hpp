@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -32,6 +33,12 @@ class XTestKeys {
         XSync(display_.get(), 0);
     }
     void tap(KeySym keysym) { chord({keysym}); }
+
+    // Locks or unlocks Caps Lock, as its key would.
+    void setCapsLock(bool on) {
+        XkbLockModifiers(display_.get(), XkbUseCoreKbd, LockMask, on ? LockMask : 0);
+        XSync(display_.get(), 0);
+    }
 
     Display* display() const { return display_.get(); }
 
