@@ -206,7 +206,16 @@ class ParloProcess {
         }
         pid_ = spawnProgram({kParloPath}, parloEnvironment(paths_), output_, output_);
     }
+    // Asked to quit first, so that a test that failed halfway leaves the keyboard mapping and
+    // grabs as they were for the next one; killed when it does not.
     ~ParloProcess() {
+        if (!running()) {
+            return;
+        }
+        ::kill(pid_, SIGTERM);
+        for (int i = 0; i < 200 && running(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         if (running()) {
             ::kill(pid_, SIGKILL);
             int status = 0;
@@ -280,12 +289,12 @@ class ParloProcess {
     }
 
   private:
-    // Polls `condition` every 50 ms for a very generous two minutes (a slow machine loads the
+    // Polls `condition` every 50 ms for a very generous minute (a slow machine loads the
     // model, the display and the keyring for the first time); false if it never held, or the
     // application ended meanwhile.
     template <typename Condition>
     bool waitFor(Condition condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline || (pid_ > 0 && !running())) {
                 return condition();
