@@ -18,7 +18,18 @@ int CommandLine::run(std::span<const std::string_view> arguments) {
         out_ << "parlo " << ParloCore::version << '\n';
         return 0;
     }
-    // The tray application is not in this build yet; without options, say what is.
+    if (!arguments.empty() &&
+        (arguments[0] == "toggle" || arguments[0] == "finish" || arguments[0] == "status")) {
+        if (arguments.size() > 1) {
+            err_ << "parlo: '" << arguments[0] << "' takes no arguments\nTry 'parlo --help'.\n";
+            return 2;
+        }
+        if (!remote_) {
+            err_ << "parlo: the remote control is not available in this build\n";
+            return 1;
+        }
+        return remote_(arguments[0]);
+    }
     if (arguments.empty() ||
         (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h"))) {
         printHelp();
@@ -30,12 +41,20 @@ int CommandLine::run(std::span<const std::string_view> arguments) {
 
 void CommandLine::printHelp() {
     out_ << "Usage: parlo [OPTION]\n"
+            "       parlo toggle | finish | status\n"
             "       parlo transcribe FILE [--engine system|whisper] [--model ID] [--polish]\n"
             "                             [-o OUT]\n"
-            "Dictation for the Linux desktop: press the shortcut, speak, press Esc, and the text\n"
-            "is typed at the cursor. Speech is recognised on this computer.\n"
+            "Dictation for the Linux desktop: press the shortcut (Ctrl+Super+R unless you change\n"
+            "it), speak, press Esc, and the text is typed at the cursor. Speech is recognised on\n"
+            "this computer. Without a command, Parlo starts in the system tray (or, when it\n"
+            "already runs, opens its settings).\n"
             "\n"
             "Commands:\n"
+            "  toggle           start a dictation, or cancel the one being recorded, like the\n"
+            "                   shortcut (bind it to a key in your desktop's settings where\n"
+            "                   Parlo cannot take the shortcut itself, e.g. on Wayland)\n"
+            "  finish           finish the dictation being recorded, like Esc\n"
+            "  status           print what the running Parlo is doing\n"
             "  transcribe FILE  print the text spoken in an audio or video file\n"
             "                   ('parlo transcribe --help' tells more)\n"
             "\n"

@@ -1,6 +1,7 @@
 #ifndef PARLO_CORE_ACTIVATION_HOTKEYMONITOR_HPP
 #define PARLO_CORE_ACTIVATION_HOTKEYMONITOR_HPP
 
+#include "core/activation/DictationGesture.hpp"
 #include "core/activation/HotkeyEvent.hpp"
 #include "core/util/Channel.hpp"
 
@@ -21,6 +22,9 @@ class HotkeyMonitor {
     virtual void stop() = 0;
     // Releases the Esc interception without changing the activation state.
     virtual void disarmEsc() = 0;
+    // Applies a gesture that came from elsewhere than the keyboard (the remote control of desktops
+    // where keys cannot be grabbed), exactly as if its key had been pressed.
+    virtual void perform(DictationGesture gesture) = 0;
 };
 
 }  // namespace parlo

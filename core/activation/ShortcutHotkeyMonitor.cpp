@@ -36,6 +36,10 @@ void ShortcutHotkeyMonitor::disarmEsc() {
     keyboard_->post([this] { dropEscTap(); });
 }
 
+void ShortcutHotkeyMonitor::perform(DictationGesture gesture) {
+    keyboard_->post([this, gesture] { handle(gesture); });
+}
+
 void ShortcutHotkeyMonitor::beginListening() {
     if (listener_) {
         return;

@@ -36,6 +36,7 @@ class ShortcutHotkeyMonitor final : public HotkeyMonitor {
     void start() override;
     void stop() override;
     void disarmEsc() override;
+    void perform(DictationGesture gesture) override;
 
     // The latest attempt to grab the dictation shortcut, readable from any thread.
     GrabOutcome shortcutGrab() const { return shortcutGrab_.load(); }

@@ -24,6 +24,7 @@ enum class AppProperty {
     transcribeStatus,
     transcribeResult,
     transcribeFileName,
+    settingsTab,
 };
 
 }  // namespace parlo

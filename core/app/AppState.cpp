@@ -133,6 +133,10 @@ void AppState::handle(HotkeyEvent event) {
     loop_.handle(event);
 }
 
+void AppState::perform(DictationGesture gesture) {
+    services_.monitor->perform(gesture);
+}
+
 void AppState::prepareModel() {
     preparation_.prepare();
 }

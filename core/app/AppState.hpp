@@ -61,6 +61,9 @@ class AppState {
     // One activation event, handled completely on the calling thread (what the loop does with
     // each event it takes).
     void handle(HotkeyEvent event);
+    // A press of the dictation shortcut or of Esc that came from the remote control; returns at
+    // once.
+    void perform(DictationGesture gesture);
     // Prepares the current speech engine's model in the background unless it is ready or being
     // prepared.
     void prepareModel();

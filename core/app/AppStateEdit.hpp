@@ -77,6 +77,9 @@ class AppStateEdit {
         assign(&AppStateValues::transcribeFileName, AppProperty::transcribeFileName,
                std::move(value));
     }
+    void setSettingsTab(SettingsTab value) {
+        assign(&AppStateValues::settingsTab, AppProperty::settingsTab, value);
+    }
 
     const std::vector<AppProperty>& changed() const { return changed_; }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/SettingsTab.hpp"
 #include "core/pipeline/DictationStatus.hpp"
 #include "core/pipeline/FileTranscribeStatus.hpp"
 #include "core/shape/OutputShape.hpp"
@@ -34,6 +35,7 @@ struct AppStateValues {
     FileTranscribeStatus transcribeStatus;
     std::string transcribeResult;
     std::optional<std::string> transcribeFileName;
+    SettingsTab settingsTab = SettingsTab::general;  // the tab the settings window shows
 
     friend bool operator==(const AppStateValues&, const AppStateValues&) = default;
 };

@@ -1,0 +1,211 @@
+#include "app/ParloApplication.hpp"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QSystemTrayIcon>
+#include <algorithm>
+#include <thread>
+
+#include "app/QtPasteboard.hpp"
+#include "app/edit/EditWindowPlaceholder.hpp"
+#include "app/hud/RewritePanelPlaceholder.hpp"
+#include "core/app/SpeechEngines.hpp"
+#include "platform/linux/DesktopServices.hpp"
+
+namespace parlo {
+namespace {
+
+constexpr std::string_view hudOpacityKey = "hudOpacity";
+
+// The properties the tray shows; the level changes many times a second and is not among them.
+bool trayShows(AppProperty property) {
+    switch (property) {
+        case AppProperty::level:
+        case AppProperty::transcribeStatus:
+        case AppProperty::transcribeResult:
+        case AppProperty::transcribeFileName:
+        case AppProperty::settingsTab:
+        case AppProperty::aiWarmedUp:
+        case AppProperty::isDownloadingHUD:
+            return false;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+ParloApplication::ParloApplication(std::vector<std::string> arguments, XdgPaths paths,
+                                   std::ostream& err)
+    : arguments_(std::move(arguments)), paths_(std::move(paths)), err_(err), bus_(busHandlers()) {}
+
+ParloApplication::~ParloApplication() {
+    shutdown();
+}
+
+BusInterface::Handlers ParloApplication::busHandlers() {
+    // Calls come from the event loop, which runs only once the state exists; the checks cover a
+    // call that a test makes earlier.
+    return {
+        .toggle =
+            [this] {
+                if (state_)
+                    state_->perform(DictationGesture::shortcut);
+            },
+        .finish =
+            [this] {
+                if (state_)
+                    state_->perform(DictationGesture::esc);
+            },
+        .reopen =
+            [this] {
+                if (actions_)
+                    actions_->reopen();
+            },
+        .quit = [this] { quit(); },
+        .status = [this] { return state_ ? state_->snapshot().status : std::string(); },
+        .hotkeyActive = [this] { return state_ && state_->snapshot().hotkeyActive; },
+        .modelReady = [this] { return state_ && state_->snapshot().modelReady; },
+    };
+}
+
+int ParloApplication::run() {
+    SingleInstance::Claim claim = SingleInstance::Claim::unreachable;
+    QString busError;
+    instance_ = SingleInstance::claim(bus_, claim, busError);
+    if (claim == SingleInstance::Claim::taken) {
+        if (!SingleInstance::handOver(busError)) {
+            err_ << "parlo: Parlo is already running but does not answer: "
+                 << busError.toStdString() << '\n';
+            return 1;
+        }
+        return 0;
+    }
+    if (!build()) {
+        return 1;
+    }
+    if (claim == SingleInstance::Claim::unreachable) {
+        logger_->log("Parlo: no session bus (" + busError.toStdString() +
+                     "); running without the remote control");
+    }
+    QApplication::exec();
+    shutdown();
+    return 0;
+}
+
+bool ParloApplication::build() {
+    QApplication::setQuitOnLastWindowClosed(false);  // the settings window is not the application
+    queue_ = std::make_shared<QtMainQueue>();
+
+    // The settings are read at every paint; they are made below, after the window.
+    indicatorWindow_ = std::make_unique<IndicatorWindow>(
+        [this] { return settings_ ? settings_->number(hudOpacityKey, 1.0) : 1.0; });
+    indicator_ = std::make_unique<IndicatorController>(*indicatorWindow_, *queue_);
+    auto indicator = std::make_shared<RecordingIndicatorQueue>(*queue_, *indicator_);
+    auto pasteboard = std::make_shared<QtPasteboard>();
+
+    DesktopServices::Gui gui;
+    gui.mainQueue = queue_;
+    gui.indicator = indicator;
+    gui.pasteboard = pasteboard;
+    gui.editWindow = std::make_shared<EditWindowPlaceholder>(*pasteboard, *indicator);
+    AppServices services;
+    try {
+        services = DesktopServices::build(gui, paths_);
+    } catch (const std::exception& error) {
+        err_ << "parlo: cannot start: " << error.what() << '\n';
+        return false;
+    }
+    settings_ = services.settings;
+    logger_ = services.logger;
+    control_ = std::make_shared<QtApplicationControl>(*queue_, arguments_, *logger_);
+    control_->setHooks({.quit = [this] { quit(); }, .isOnboardingOpen = [] { return false; }});
+    services.application = control_;
+    services.rewritePanel = std::make_shared<RewritePanelPlaceholder>(*logger_);
+    state_ = std::make_unique<AppState>(std::move(services));
+
+    signals_ = std::make_unique<StateSignals>(state_->properties(), *queue_);
+    actions_ = std::make_unique<TrayMenuActions>(*state_, *settings_, *this);
+    settingsWindow_ = std::make_unique<SettingsWindow>([this](SettingsTab tab) {
+        state_->properties().modify([&](AppStateEdit& edit) { edit.setSettingsTab(tab); });
+    });
+    tray_ =
+        std::make_unique<TrayView>([this] { return menuInputs(); },
+                                   [this](const MenuCommand& command) { actions_->run(command); });
+    QObject::connect(
+        signals_.get(), &StateSignals::changed, signals_.get(),
+        [this](const std::set<AppProperty>& properties) { onStateChanged(properties); });
+    quitSignals_ = std::make_unique<QuitSignals>([this] { quit(); });
+
+    tray_->show();
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        logger_->log(
+            "Parlo: no system tray on this desktop; the shortcut and `parlo toggle` still work");
+    }
+    // The launch: once the event loop runs, the dictation starts (the first-run onboarding will
+    // come before it).
+    queue_->post([this] { state_->start(); });
+    return true;
+}
+
+TrayMenu::Inputs ParloApplication::menuInputs() const {
+    TrayMenu::Inputs inputs;
+    inputs.values = state_->snapshot();
+    inputs.whisperSelected = SpeechEngines::selectsWhisper(*settings_);
+    inputs.canCheckForUpdates = false;
+    return inputs;
+}
+
+void ParloApplication::onStateChanged(const std::set<AppProperty>& properties) {
+    if (std::any_of(properties.begin(), properties.end(), trayShows)) {
+        tray_->refresh();
+    }
+    if (properties.contains(AppProperty::settingsTab) && settingsWindow_->isVisible()) {
+        presentSettings();
+    }
+}
+
+void ParloApplication::presentSettings() {
+    settingsWindow_->present(state_->snapshot().settingsTab);
+}
+
+void ParloApplication::showOnboarding() {
+    // Until the onboarding has a window, the permissions are explained in the settings.
+    state_->properties().modify(
+        [](AppStateEdit& edit) { edit.setSettingsTab(SettingsTab::permissions); });
+    presentSettings();
+}
+
+void ParloApplication::quit() {
+    QApplication::quit();
+}
+
+void ParloApplication::shutdown() {
+    if (!state_) {
+        return;
+    }
+    tray_->hide();
+    indicatorWindow_->hide();
+    settingsWindow_->hide();
+    quitSignals_.reset();
+    // The dictation loop may be waiting for the clipboard, which this thread serves.
+    QEventLoop loop;
+    std::thread stopper([&] {
+        state_->stop();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    stopper.join();
+
+    queue_->close();  // nothing posted from now on runs
+    tray_.reset();
+    settingsWindow_.reset();
+    actions_.reset();
+    signals_.reset();
+    state_.reset();
+    indicator_.reset();
+    indicatorWindow_.reset();
+    instance_.reset();
+}
+
+}  // namespace parlo

@@ -1,0 +1,86 @@
+#ifndef PARLO_APP_PARLOAPPLICATION_HPP
+#define PARLO_APP_PARLOAPPLICATION_HPP
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/QtApplicationControl.hpp"
+#include "app/QtMainQueue.hpp"
+#include "app/QuitSignals.hpp"
+#include "app/StateSignals.hpp"
+#include "app/bus/BusInterface.hpp"
+#include "app/bus/SingleInstance.hpp"
+#include "app/hud/IndicatorWindow.hpp"
+#include "app/settings/SettingsWindow.hpp"
+#include "app/tray/TrayView.hpp"
+#include "core/app/AppState.hpp"
+#include "core/util/XdgPaths.hpp"
+#include "core/view/ApplicationNavigation.hpp"
+#include "core/view/IndicatorController.hpp"
+#include "core/view/RecordingIndicatorQueue.hpp"
+#include "core/view/TrayMenuActions.hpp"
+
+namespace parlo {
+
+// The tray application: composes the desktop's services with the windows, starts the dictation
+// and serves the tray, the remote control and the settings window until Quit. Needs a
+// QApplication on this (the GUI) thread.
+class ParloApplication final : public ApplicationNavigation {
+  public:
+    // `arguments` are this start's, without the program name (a restart repeats them).
+    ParloApplication(std::vector<std::string> arguments, XdgPaths paths, std::ostream& err);
+    ~ParloApplication() override;
+    ParloApplication(const ParloApplication&) = delete;
+    ParloApplication& operator=(const ParloApplication&) = delete;
+
+    // Claims the session's one instance (or hands over to the running one and returns), builds
+    // the application, runs it until Quit and stops it. Returns the exit status.
+    int run();
+
+    // ApplicationNavigation
+    void presentSettings() override;
+    bool hasOnboarding() const override { return false; }
+    void showOnboarding() override;
+    void checkForUpdates() override {}
+    void quit() override;
+
+    // For tests: the parts as built by build().
+    bool build();
+    AppState& state() { return *state_; }
+    TrayView& tray() { return *tray_; }
+    IndicatorWindow& indicatorWindow() { return *indicatorWindow_; }
+    SettingsWindow& settingsWindow() { return *settingsWindow_; }
+    // Stops the dictation and the background work while the event loop keeps serving the GUI
+    // calls that work may wait for, then takes the application apart.
+    void shutdown();
+
+  private:
+    TrayMenu::Inputs menuInputs() const;
+    void onStateChanged(const std::set<AppProperty>& properties);
+    BusInterface::Handlers busHandlers();
+
+    std::vector<std::string> arguments_;
+    XdgPaths paths_;
+    std::ostream& err_;
+
+    BusInterface bus_;
+    std::unique_ptr<SingleInstance> instance_;
+    std::shared_ptr<QtMainQueue> queue_;
+    std::unique_ptr<IndicatorWindow> indicatorWindow_;
+    std::unique_ptr<IndicatorController> indicator_;
+    std::shared_ptr<QtApplicationControl> control_;
+    std::shared_ptr<UserDefaults> settings_;
+    std::shared_ptr<Logger> logger_;
+    std::unique_ptr<AppState> state_;
+    std::unique_ptr<StateSignals> signals_;
+    std::unique_ptr<TrayMenuActions> actions_;
+    std::unique_ptr<SettingsWindow> settingsWindow_;
+    std::unique_ptr<TrayView> tray_;
+    std::unique_ptr<QuitSignals> quitSignals_;
+};
+
+}  // namespace parlo
+
+#endif
