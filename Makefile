@@ -18,8 +18,10 @@ run: deps build/build.ninja
 test: deps
 	scripts/run-tests
 
-# The Whisper figures take minutes; run build/bench/parlo_bench alone for the quick ones.
+# The Whisper figures take minutes; run build/bench/parlo_bench alone for the quick ones. The
+# application's latencies need a desktop session of their own.
 bench: deps build/build.ninja
-	cmake --build build --target parlo_bench parlo_whisper_bench
+	cmake --build build --target parlo_bench parlo_whisper_bench parlo_app_bench
 	build/bench/parlo_bench
+	scripts/test-session build/bench/parlo_app_bench
 	build/bench/parlo_whisper_bench
