@@ -115,8 +115,9 @@ class StartedParlo {
     std::optional<int> status_;
 };
 
-// Qt docks a first icon window and replaces it with its final one a moment later; the icon the
-// user sees is the one still docked once the tray has been quiet for a while. Returns the
+// Qt may dock a first icon window and replace it with its final one a moment later (a bare
+// QSystemTrayIcon does); the icon the user sees is the one still docked once the tray has been
+// quiet for a while. Returns the
 // docking of that icon, or nullopt when none came.
 std::optional<parlo::test::FakeSystemTray::Docking> settledIcon(
     const parlo::test::FakeSystemTray& tray, std::size_t docksBefore, StartedParlo& parlo) {
