@@ -121,16 +121,16 @@ IndicatorWindow::IndicatorWindow(std::function<double()> opacity)
     });
 }
 
-IndicatorLayout::Size IndicatorWindow::size() const {
+IndicatorLayout::Size IndicatorWindow::contentSize() const {
     return {width(), height()};
 }
 
-void IndicatorWindow::resize(IndicatorLayout::Size size) {
+void IndicatorWindow::setContentSize(IndicatorLayout::Size size) {
     setFixedSize(size.width, size.height);
 }
 
-void IndicatorWindow::move(IndicatorLayout::Point position) {
-    QWidget::move(position.x, position.y);
+void IndicatorWindow::moveTo(IndicatorLayout::Point position) {
+    move(position.x, position.y);
 }
 
 std::optional<IndicatorLayout::Rect> IndicatorWindow::primaryScreen() const {
@@ -271,12 +271,13 @@ void IndicatorWindow::paintNotice(QPainter& painter, const QRect& row) {
     const QRect textBox = row.adjusted(iconSize + spacing, 0, 0, 0);
     // At most two lines; what does not fit is cut at the end of the second.
     QString text = QString::fromStdString(std::get<NoticeRow>(mode_).text);
+    const int twoLines = metrics.boundingRect(textBox, 0, QStringLiteral("X\nX")).height();
     const QRect needed = metrics.boundingRect(textBox, Qt::TextWordWrap, text);
-    if (needed.height() > 2 * metrics.lineSpacing()) {
+    if (needed.height() > twoLines) {
         QString shortened = text;
         while (!shortened.isEmpty() &&
                metrics.boundingRect(textBox, Qt::TextWordWrap, shortened + "…").height() >
-                   2 * metrics.lineSpacing()) {
+                   twoLines) {
             shortened.chop(1);
         }
         text = shortened + "…";

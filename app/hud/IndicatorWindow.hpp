@@ -21,9 +21,9 @@ class IndicatorWindow final : public QWidget, public IndicatorSurface {
     // `opacity` is read at every paint: the `hudOpacity` setting, within 0.2…1.
     explicit IndicatorWindow(std::function<double()> opacity);
 
-    IndicatorLayout::Size size() const override;
-    void resize(IndicatorLayout::Size size) override;
-    void move(IndicatorLayout::Point position) override;
+    IndicatorLayout::Size contentSize() const override;
+    void setContentSize(IndicatorLayout::Size size) override;
+    void moveTo(IndicatorLayout::Point position) override;
     std::optional<IndicatorLayout::Rect> primaryScreen() const override;
     void render(const IndicatorMode& mode) override;
     bool isShown() const override { return isVisible(); }

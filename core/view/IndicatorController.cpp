@@ -12,13 +12,13 @@ void IndicatorController::showNotice(std::string_view text) {
 void IndicatorController::present(const IndicatorMode& mode) {
     const IndicatorLayout::Size size = IndicatorLayout::size(mode);
     bool reposition = !placed_;
-    if (surface_.size() != size) {
-        surface_.resize(size);
+    if (surface_.contentSize() != size) {
+        surface_.setContentSize(size);
         reposition = true;
     }
     if (reposition) {
         if (const auto screen = surface_.primaryScreen()) {
-            surface_.move(IndicatorLayout::position(*screen, size));
+            surface_.moveTo(IndicatorLayout::position(*screen, size));
             placed_ = true;
         }
     }

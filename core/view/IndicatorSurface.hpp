@@ -14,9 +14,9 @@ class IndicatorSurface {
   public:
     virtual ~IndicatorSurface() = default;
 
-    virtual IndicatorLayout::Size size() const = 0;
-    virtual void resize(IndicatorLayout::Size size) = 0;
-    virtual void move(IndicatorLayout::Point position) = 0;
+    virtual IndicatorLayout::Size contentSize() const = 0;
+    virtual void setContentSize(IndicatorLayout::Size size) = 0;
+    virtual void moveTo(IndicatorLayout::Point position) = 0;
     // The primary screen's area, nullopt without a screen.
     virtual std::optional<IndicatorLayout::Rect> primaryScreen() const = 0;
     virtual void render(const IndicatorMode& mode) = 0;

@@ -15,9 +15,9 @@ using Point = IndicatorLayout::Point;
 
 class SurfaceSpy final : public IndicatorSurface {
   public:
-    Size size() const override { return size_; }
-    void resize(Size size) override { size_ = size; }
-    void move(Point position) override {
+    Size contentSize() const override { return size_; }
+    void setContentSize(Size size) override { size_ = size; }
+    void moveTo(Point position) override {
         position_ = position;
         ++moves;
     }
@@ -57,16 +57,16 @@ class IndicatorControllerTest : public ::testing::Test {
 
 TEST_F(IndicatorControllerTest, EachModeHasItsSizeCentredNearTheTopOfTheScreen) {
     indicator.showRecording(0.0F);
-    EXPECT_EQ(surface.size(), (Size{320, 32}));
+    EXPECT_EQ(surface.contentSize(), (Size{320, 32}));
     EXPECT_EQ(surface.position(), (Point{480, 60}));
     EXPECT_TRUE(surface.shown);
 
     indicator.showDownloading(std::nullopt);
-    EXPECT_EQ(surface.size(), (Size{320, 52}));
+    EXPECT_EQ(surface.contentSize(), (Size{320, 52}));
     EXPECT_EQ(surface.shownMode, IndicatorMode(DownloadRow{std::nullopt}));
 
     indicator.showNotice("Microphone unavailable");  // grows and is centred again
-    EXPECT_EQ(surface.size(), (Size{360, 48}));
+    EXPECT_EQ(surface.contentSize(), (Size{360, 48}));
     EXPECT_EQ(surface.position(), (Point{460, 60}));
     EXPECT_EQ(surface.shows, 1);  // shown once, then changed in place
 }
