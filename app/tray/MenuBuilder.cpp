@@ -21,7 +21,10 @@ void MenuBuilder::fill(QMenu& menu, const std::vector<MenuRow>& rows, const Hand
                 menu.addSeparator();
                 break;
             case MenuRow::Kind::text:
-                menu.addAction(shown(row.title))->setEnabled(false);
+                // A menu item holds one line: a text of several takes one item per line.
+                for (const QString& line : shown(row.title).split('\n')) {
+                    menu.addAction(line)->setEnabled(false);
+                }
                 break;
             case MenuRow::Kind::submenu: {
                 auto* submenu = new QMenu(shown(row.title), &menu);

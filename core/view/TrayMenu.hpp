@@ -23,7 +23,7 @@ class TrayMenu {
 
     // A recent output is shown on at most this many lines of this many characters.
     static constexpr std::size_t previewLines = 2;
-    static constexpr std::size_t previewColumns = 60;
+    static constexpr std::size_t previewColumns = 50;
 
     static std::vector<MenuRow> rows(const Inputs& inputs);
 

@@ -58,5 +58,32 @@ TEST(CommandLine, AxProbeAnswersWithItsExitStatusAlone) {
     }
 }
 
+TEST(CommandLine, RemoteCommandsGoToTheRunningApplication) {
+    std::vector<std::string> sent;
+    std::ostringstream out;
+    std::ostringstream err;
+    CommandLine commandLine(
+        out, err, [] { return true; }, {},
+        [&](std::string_view command) {
+            sent.emplace_back(command);
+            return command == "status" ? 1 : 0;  // as when no instance answers
+        });
+    for (const std::string_view command : {"toggle", "finish", "status"}) {
+        const std::vector<std::string_view> arguments{command};
+        EXPECT_EQ(commandLine.run(arguments), command == "status" ? 1 : 0);
+    }
+    EXPECT_EQ(sent, (std::vector<std::string>{"toggle", "finish", "status"}));
+
+    const std::vector<std::string_view> extra{"toggle", "now"};
+    EXPECT_EQ(commandLine.run(extra), 2);
+    EXPECT_THAT(err.str(), HasSubstr("'toggle' takes no arguments"));
+    EXPECT_EQ(sent.size(), 3U);
+
+    const auto help = run({"--help"});
+    for (const auto* command : {"toggle", "finish", "status"}) {
+        EXPECT_THAT(help.out, HasSubstr(std::string("  ") + command));
+    }
+}
+
 }  // namespace
 }  // namespace parlo

@@ -145,7 +145,7 @@ TEST(TrayMenu, RecentOutputsComeNewestFirstWithClearHistory) {
 }
 
 TEST(TrayMenu, APreviewWrapsAtSpacesIntoTwoLines) {
-    const std::string sixty(60, 'a');
+    const std::string full(TrayMenu::previewColumns, 'a');
     struct Case {
         std::string text;
         std::string preview;
@@ -153,17 +153,17 @@ TEST(TrayMenu, APreviewWrapsAtSpacesIntoTwoLines) {
     for (const Case& c : {
              Case{"Short text", "Short text"},
              Case{"  spaced\n\nout  ", "spaced out"},
-             Case{sixty + " tail", sixty + "\ntail"},
-             Case{sixty + " " + sixty + " " + sixty, sixty + "\n" + sixty + "…"},
-             Case{sixty + "bbb", sixty + "…"},  // one word longer than a line is cut
-             Case{std::string(30, 'x') + " " + std::string(40, 'y'),
-                  std::string(30, 'x') + "\n" + std::string(40, 'y')},
+             Case{full + " tail", full + "\ntail"},
+             Case{full + " " + full + " " + full, full + "\n" + full + "…"},
+             Case{full + "bbb", full + "…"},  // one word longer than a line is cut
+             Case{std::string(20, 'x') + " " + std::string(40, 'y'),
+                  std::string(20, 'x') + "\n" + std::string(40, 'y')},
          }) {
         EXPECT_EQ(TrayMenu::preview(c.text), c.preview) << c.text;
     }
-    // Characters count, not bytes: sixty two-byte letters still fit on one line.
+    // Characters count, not bytes: a line of two-byte letters still fits on one line.
     std::string accents;
-    for (int i = 0; i < 60; ++i) {
+    for (std::size_t i = 0; i < TrayMenu::previewColumns; ++i) {
         accents += "é";
     }
     EXPECT_EQ(TrayMenu::preview(accents), accents);
