@@ -11,7 +11,8 @@ namespace parlo {
 void QtApplicationControl::restart() {
     queue_.post([this] {
         std::string error;
-        if (!RestartAfterExit::spawn(::getpid(), arguments_, error)) {
+        const auto executable = executablePath();
+        if (!executable || !RestartAfterExit::spawn(*executable, ::getpid(), arguments_, error)) {
             logger_.log("Parlo: restart failed: " + error);
             return;
         }

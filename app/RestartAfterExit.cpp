@@ -19,7 +19,9 @@ extern char** environ;
 namespace parlo {
 namespace {
 
-constexpr const char* executable = "/proc/self/exe";
+// The waiting process is this program already; the kernel's link reaches it even after an
+// update replaced the file.
+constexpr const char* self = "/proc/self/exe";
 // A process that has not ended by then is stuck; the new start then hands over to it.
 constexpr auto patience = std::chrono::minutes(2);
 
@@ -49,8 +51,9 @@ void waitForExit(pid_t pid) {
 
 }  // namespace
 
-bool RestartAfterExit::spawn(pid_t running, const std::vector<std::string>& arguments,
-                             std::string& error) {
+std::optional<pid_t> RestartAfterExit::spawn(const std::filesystem::path& executable, pid_t running,
+                                             const std::vector<std::string>& arguments,
+                                             std::string& error) {
     std::vector<std::string> argv{"parlo", std::string(option), std::to_string(running)};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> raw = pointers(argv);
@@ -59,13 +62,14 @@ bool RestartAfterExit::spawn(pid_t running, const std::vector<std::string>& argu
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     pid_t child = 0;
-    const int status = ::posix_spawn(&child, executable, nullptr, &attributes, raw.data(), environ);
+    const int status =
+        ::posix_spawn(&child, executable.c_str(), nullptr, &attributes, raw.data(), environ);
     posix_spawnattr_destroy(&attributes);
     if (status != 0) {
         error = std::strerror(status);
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return child;
 }
 
 int RestartAfterExit::run(std::span<const std::string_view> arguments) {
@@ -82,7 +86,7 @@ int RestartAfterExit::run(std::span<const std::string_view> arguments) {
         argv.emplace_back(argument);
     }
     std::vector<char*> raw = pointers(argv);
-    ::execv(executable, raw.data());
+    ::execv(self, raw.data());
     return 1;  // execv returns only on failure
 }
 

@@ -1,6 +1,10 @@
 #ifndef PARLO_APP_RESTARTAFTEREXIT_HPP
 #define PARLO_APP_RESTARTAFTEREXIT_HPP
 
+#include <filesystem>
+#include <optional>
+#include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,9 +21,12 @@ class RestartAfterExit {
   public:
     static constexpr std::string_view option = "--restart-after";
 
-    // Starts the waiting process for `running` in a session of its own (so it outlives this
-    // one), to run the executable again with `arguments`. False, with `error`, when it cannot.
-    static bool spawn(pid_t running, const std::vector<std::string>& arguments, std::string& error);
+    // Starts `executable` (this program) as the waiting process for `running`, in a session of
+    // its own so that it outlives this one, to start again with `arguments`. Returns its process
+    // id, or nullopt with `error` when it cannot be started.
+    static std::optional<pid_t> spawn(const std::filesystem::path& executable, pid_t running,
+                                      const std::vector<std::string>& arguments,
+                                      std::string& error);
 
     // The waiting process: `arguments` are the process id, then the arguments of the new start.
     // Returns only when it cannot start the application (exit status).
