@@ -161,6 +161,34 @@ bool canGrab(Display* display, KeySym keysym, unsigned int modifiers) {
     return true;
 }
 
+// Keys pressed in order and held down until release() or the end of the object, then released
+// in reverse order: a test that fails while holding them leaves the keyboard as it was.
+class HeldKeys {
+  public:
+    HeldKeys(Display* display, std::vector<KeySym> keysyms) : display_(display) {
+        for (const KeySym keysym : keysyms) {
+            codes_.push_back(XKeysymToKeycode(display_, keysym));
+            XTestFakeKeyEvent(display_, codes_.back(), 1, 0);
+        }
+        XSync(display_, 0);
+    }
+    ~HeldKeys() { release(); }
+    HeldKeys(const HeldKeys&) = delete;
+    HeldKeys& operator=(const HeldKeys&) = delete;
+
+    void release() {
+        for (auto code = codes_.rbegin(); code != codes_.rend(); ++code) {
+            XTestFakeKeyEvent(display_, *code, 0, 0);
+        }
+        codes_.clear();
+        XSync(display_, 0);
+    }
+
+  private:
+    Display* display_;
+    std::vector<KeyCode> codes_;
+};
+
 class DictationEndToEndTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -368,28 +396,17 @@ TEST_F(DictationEndToEndTest, TheShortcutWhileRecordingCancelsAndHoldingItStarts
     EXPECT_EQ(clientText(), "");
     EXPECT_TRUE(historyRecords().empty());
 
-    // Held down, the key repeats; the repeats must not toggle the recording off again.
-    Display* display = keys->display();
-    const std::vector<KeyCode> chord{XKeysymToKeycode(display, XK_Control_L),
-                                     XKeysymToKeycode(display, XK_Super_L),
-                                     XKeysymToKeycode(display, XK_r)};
-    for (const KeyCode key : chord) {
-        XTestFakeKeyEvent(display, key, 1, 0);
-    }
-    XSync(display, 0);
-    std::this_thread::sleep_for(1500ms);  // past the server's repeat delay: several repeats
-    for (auto key = chord.rbegin(); key != chord.rend(); ++key) {
-        XTestFakeKeyEvent(display, *key, 0, 0);
-    }
-    XSync(display, 0);
-    parlo->waitForStatus("Recording");
-    for (int i = 0; i < 10; ++i) {
-        ASSERT_EQ(parlo->status(), "Recording");
-        std::this_thread::sleep_for(100ms);
-    }
-
+    // Held down all the while the sentence is spoken, the key repeats many times over; were a
+    // repeat taken for another press, it would cancel the recording and lose the speech.
     {
+        HeldKeys held(keys->display(), {XK_Control_L, XK_Super_L, XK_r});
+        parlo->waitForStatus("Recording");
         const auto feeder = speak(kCallBack);
+        held.release();
+        for (int i = 0; i < 10; ++i) {
+            ASSERT_EQ(parlo->status(), "Recording");
+            std::this_thread::sleep_for(100ms);
+        }
         keys->tap(XK_Escape);
         parlo->waitForStatus("Idle");
     }
