@@ -424,6 +424,10 @@ TEST_F(DictationEndToEndTest, QuittingWhileRecordingEndsCleanlyReleasesTheKeysAn
     startParlo(true);
     pressShortcut();
     parlo->waitForStatus("Recording");
+    // While it records, the shortcut and Esc are its own: the checks after the end below mean
+    // something.
+    EXPECT_FALSE(canGrab(keys->display(), XK_r, ControlMask | Mod4Mask));
+    EXPECT_FALSE(canGrab(keys->display(), XK_Escape, 0));
     {
         // Something to record while the signal arrives.
         const test::MicFeeder feeder(std::vector<std::int16_t>(16'000, 0),
