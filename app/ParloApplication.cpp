@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QSystemTrayIcon>
 #include <algorithm>
 #include <thread>

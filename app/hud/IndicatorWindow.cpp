@@ -95,11 +95,11 @@ void paintNoticeSymbol(QPainter& painter, const QRectF& box) {
 
 }  // namespace
 
-IndicatorWindow::IndicatorWindow(std::function<double()> opacity)
+IndicatorWindow::IndicatorWindow(std::function<double()> opacity, std::optional<bool> composited)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint),
       opacity_(std::move(opacity)),
-      composited_(X11Compositor::isRunning()),
+      composited_(composited.value_or(X11Compositor::isRunning())),
       mode_(RecordingRow{}) {
     setWindowTitle(windowTitle);
     setAttribute(Qt::WA_ShowWithoutActivating);

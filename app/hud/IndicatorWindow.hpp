@@ -5,6 +5,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "core/view/IndicatorSurface.hpp"
 
@@ -18,8 +19,10 @@ class IndicatorWindow final : public QWidget, public IndicatorSurface {
   public:
     static constexpr const char* windowTitle = "Parlo recording indicator";
 
-    // `opacity` is read at every paint: the `hudOpacity` setting, within 0.2…1.
-    explicit IndicatorWindow(std::function<double()> opacity);
+    // `opacity` is read at every paint: the `hudOpacity` setting, within 0.2…1. `composited`:
+    // whether a compositing manager shows transparent pixels (asked of the display by default).
+    explicit IndicatorWindow(std::function<double()> opacity,
+                             std::optional<bool> composited = std::nullopt);
 
     IndicatorLayout::Size contentSize() const override;
     void setContentSize(IndicatorLayout::Size size) override;

@@ -16,6 +16,7 @@
 #include "tests/platform/DesktopTestSession.hpp"
 #include "tests/support/DesktopLock.hpp"
 #include "tests/support/FakeSystemTray.hpp"
+#include "tests/support/QtEvents.hpp"
 #include "tests/support/XTestKeys.hpp"
 
 namespace parlo {
@@ -23,17 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Runs Qt's events until `done` holds; false after `timeout`.
-bool processEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using test::processEventsUntil;
 
 class FakeSystemTrayTest : public ::testing::Test {
   protected:

@@ -163,5 +163,23 @@ TEST_F(IndicatorWindowTest, TheLevelBarFillsFivefoldAndClamps) {
     EXPECT_NEAR(filled(3.0F), 120, 4);
 }
 
+TEST_F(IndicatorWindowTest, WithACompositorTheWholeCapsuleTakesTheUsersOpacity) {
+    // What a compositing manager would blend: the window's own pixels with their alpha.
+    IndicatorWindow composited([this] { return opacity; }, true);
+    IndicatorController shown(composited, *queue);
+    const auto alphaAt = [&](QPoint point) {
+        shown.showRecording(0.0F);
+        test::processEventsFor(50ms);
+        return composited.grab().toImage().pixelColor(point).alphaF();
+    };
+    for (const double setting : {1.0, 0.4, 0.05}) {
+        opacity = setting;
+        const double expected = std::max(setting, 0.2);              // the slider's lowest value
+        EXPECT_NEAR(alphaAt({8, 16}), expected, 0.02) << setting;  // the background
+        EXPECT_NEAR(alphaAt({0, 0}), 0.0, 0.02) << setting;          // outside the capsule
+    }
+    test::saveScreenshot(composited.grab(), "indicator-recording-composited-at-5-percent");
+}
+
 }  // namespace
 }  // namespace parlo
