@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <X11/Xatom.h>
@@ -373,7 +375,9 @@ TEST_F(DictationEndToEndTest, CommandsDriveADictationAndWithHistoryOffOnlyTheCou
 }
 
 TEST_F(DictationEndToEndTest, CommandsWithoutARunningInstanceExitOneAndSayWhy) {
-    ASSERT_FALSE(test::parloNameOwned()) << "a Parlo instance is running on the test bus";
+    // The bus lets go of the name of an instance that just ended a moment after its end.
+    ASSERT_TRUE(test::eventually([] { return !test::parloNameOwned(); }))
+        << "a Parlo instance is running on the test bus";
     for (const std::string command : {"toggle", "finish", "status"}) {
         SCOPED_TRACE(command);
         const auto result = test::runParlo(paths, {command});
