@@ -137,6 +137,11 @@ bool ParloApplication::build() {
     QObject::connect(
         signals_.get(), &StateSignals::changed, signals_.get(),
         [this](const std::set<AppProperty>& properties) { onStateChanged(properties); });
+    // The menu shows settings too (the engine), which the settings window or another process
+    // may change.
+    settingsChanges_ = std::make_unique<SettingsChanges>(*settings_);
+    QObject::connect(settingsChanges_.get(), &SettingsChanges::changed, settingsChanges_.get(),
+                     [this] { tray_->refresh(); });
     quitSignals_ = std::make_unique<QuitSignals>([this] { quit(); });
 
     tray_->show();
@@ -203,6 +208,7 @@ void ParloApplication::shutdown() {
     tray_.reset();
     settingsWindow_.reset();
     actions_.reset();
+    settingsChanges_.reset();
     signals_.reset();
     state_.reset();
     indicator_.reset();

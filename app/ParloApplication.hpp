@@ -13,6 +13,7 @@
 #include "app/bus/BusInterface.hpp"
 #include "app/bus/SingleInstance.hpp"
 #include "app/hud/IndicatorWindow.hpp"
+#include "app/settings/SettingsChanges.hpp"
 #include "app/settings/SettingsWindow.hpp"
 #include "app/tray/TrayView.hpp"
 #include "core/app/AppState.hpp"
@@ -75,6 +76,7 @@ class ParloApplication final : public ApplicationNavigation {
     std::shared_ptr<Logger> logger_;
     std::unique_ptr<AppState> state_;
     std::unique_ptr<StateSignals> signals_;
+    std::unique_ptr<SettingsChanges> settingsChanges_;
     std::unique_ptr<TrayMenuActions> actions_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
     std::unique_ptr<TrayView> tray_;

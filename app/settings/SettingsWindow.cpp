@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/settings/FormStyle.hpp"
+
 namespace parlo {
 
 SettingsWindow::SettingsWindow(std::function<void(SettingsTab)> onTabChosen)
@@ -31,7 +33,8 @@ SettingsWindow::SettingsWindow(std::function<void(SettingsTab)> onTabChosen)
     });
 }
 
-void SettingsWindow::addTab(SettingsTab tab, QWidget* page) {
+void SettingsWindow::addTab(SettingsTab tab, QWidget* content) {
+    QWidget* page = isCapped(tab) ? FormStyle::capped(content) : content;
     // Later tabs of the window's order go after this one.
     int index = 0;
     for (const auto& [placed, _] : pages_) {

@@ -21,8 +21,9 @@ class SettingsWindow final : public QWidget {
     // `onTabChosen` hears the tab the user selects.
     explicit SettingsWindow(std::function<void(SettingsTab)> onTabChosen);
 
-    // Places `page` (owned by the window from now on) as `tab`.
-    void addTab(SettingsTab tab, QWidget* page);
+    // Places `content` (owned by the window from now on) as `tab`; a capped tab's content is
+    // kept to a readable width, centred and pinned to the top.
+    void addTab(SettingsTab tab, QWidget* content);
     // Shows `tab` (when the window has it), then raises and focuses the window.
     void present(SettingsTab tab);
     std::optional<SettingsTab> currentTab() const;

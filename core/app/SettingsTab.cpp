@@ -53,6 +53,11 @@ std::string_view iconName(SettingsTab tab) {
     return text(tab).icon;
 }
 
+bool isCapped(SettingsTab tab) {
+    return tab != SettingsTab::shapes && tab != SettingsTab::history &&
+           tab != SettingsTab::transcribe;
+}
+
 std::optional<SettingsTab> settingsTabFromRawValue(std::string_view raw) {
     const auto* found = std::find_if(allSettingsTabs.begin(), allSettingsTabs.end(),
                                      [&](SettingsTab tab) { return rawValue(tab) == raw; });

@@ -38,6 +38,9 @@ std::string_view rawValue(SettingsTab tab);  // "general", "permissions", …
 std::string_view title(SettingsTab tab);     // "General", "Permissions", …
 std::string_view iconName(SettingsTab tab);  // a freedesktop icon name
 std::optional<SettingsTab> settingsTabFromRawValue(std::string_view raw);
+// Whether the tab's content keeps a readable width in a wide window (forms, texts) rather than
+// using the whole width (lists, tables, results).
+bool isCapped(SettingsTab tab);
 
 }  // namespace parlo
 

@@ -66,6 +66,15 @@ std::optional<SettingsValue> UserDefaults::object(std::string_view key) const {
     return result;
 }
 
+void UserDefaults::reload() const {
+    std::vector<std::string> changed;
+    {
+        const std::lock_guard guard(mutex_);
+        changed = refreshLocked(false);
+    }
+    notify(changed);
+}
+
 bool UserDefaults::boolean(std::string_view key, bool defaultValue) const {
     const auto value = object(key);
     const bool* stored = value ? value->get<bool>() : nullptr;

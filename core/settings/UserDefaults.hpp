@@ -53,6 +53,10 @@ class UserDefaults {
     void set(std::string_view key, SettingsValue value);
     void remove(std::string_view key);
 
+    // Picks up what another process changed in the file since the last read, telling the
+    // observers; reads do this too. For a file watcher to call when the file changes.
+    void reload() const;
+
     ObserverId addObserver(Observer observer);
     void removeObserver(ObserverId id);
 
