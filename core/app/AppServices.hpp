@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/activation/HotkeyMonitor.hpp"
@@ -48,6 +50,8 @@ struct AppServices {
     PermissionProbes permissions;
     // Whether a language model answers; asked once, when the state is made.
     std::function<bool()> aiAvailable;
+    // Why no language model answers, for the settings; nullopt when one does. Blocks for a while.
+    std::function<std::optional<std::string>()> aiUnavailableReason;
 
     // The application's side: the GUI effects and the application as a whole.
     std::shared_ptr<RecordingIndicator> indicator;

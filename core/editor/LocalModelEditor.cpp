@@ -41,6 +41,18 @@ bool LocalModelEditor::isAvailable() {
     return findServer().has_value();
 }
 
+std::optional<std::string> LocalModelEditor::unavailableReason() {
+    std::vector<std::string> why;
+    if (findServer(&why)) {
+        return std::nullopt;
+    }
+    std::string reason;
+    for (const std::string& part : why) {
+        reason += (reason.empty() ? "" : "; ") + part;
+    }
+    return reason.empty() ? "no endpoint is set" : reason;
+}
+
 std::string LocalModelEditor::edit(const Transcript& transcript, const OutputShape& shape,
                                    const Personalization& personalization) {
     return run(TemplateLibrary::systemPrompt(personalization),
@@ -83,7 +95,13 @@ std::string LocalModelEditor::run(std::string_view instructions, std::string_vie
         TemplateLibrary::stripFramingTags(answer), cleanerInstruction));
 }
 
-std::optional<LocalModelEditor::Server> LocalModelEditor::findServer() {
+std::optional<LocalModelEditor::Server> LocalModelEditor::findServer(
+    std::vector<std::string>* why) {
+    const auto note = [why](std::string reason) {
+        if (why != nullptr) {
+            why->push_back(std::move(reason));
+        }
+    };
     std::vector<std::string> candidates = options_.defaultEndpoints;
     if (const auto configured = defaults_.string(endpointKey);
         configured && !UnicodeText::trimWhitespace(*configured).empty()) {
@@ -98,11 +116,13 @@ std::optional<LocalModelEditor::Server> LocalModelEditor::findServer() {
         auto endpoint = LocalModelEndpoint::parse(candidate);
         if (!endpoint) {
             logOnce("Local model: aiEndpoint is not an http or https URL; not using it");
+            note("aiEndpoint is not an http or https URL");
             continue;
         }
         if (!endpoint->isLoopback() && !allowRemote) {
             logOnce("Local model: endpoint host " + endpoint->host() +
                     " is not on this computer and aiAllowRemote is off; not using it");
+            note(endpoint->host() + " is not on this computer and aiAllowRemote is off");
             continue;
         }
         if (!apiKeyRead) {
@@ -120,6 +140,7 @@ std::optional<LocalModelEditor::Server> LocalModelEditor::findServer() {
                                      options_.availabilityTimeout, options_.requestTimeout);
         const auto models = client.listModels();
         if (!models) {
+            note("no server answers at " + candidate);
             continue;
         }
         std::string model;
@@ -128,6 +149,7 @@ std::optional<LocalModelEditor::Server> LocalModelEditor::findServer() {
         } else if (!models->empty()) {
             model = models->front();
         } else {
+            note("the server at " + candidate + " offers no model");
             continue;  // nothing to ask for
         }
         return Server{std::move(client), std::move(model)};

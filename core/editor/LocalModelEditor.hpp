@@ -51,6 +51,8 @@ class LocalModelEditor final : public AIEditor {
 
     // A usable server answers its model list in time and names a model to use.
     bool isAvailable();
+    // Why no usable server answers (for the settings); nullopt when one does.
+    std::optional<std::string> unavailableReason();
 
     std::string edit(const Transcript& transcript, const OutputShape& shape,
                      const Personalization& personalization) override;
@@ -64,7 +66,8 @@ class LocalModelEditor final : public AIEditor {
         std::string model;
     };
 
-    std::optional<Server> findServer();
+    // `why`, when given, collects what was wrong with each endpoint tried.
+    std::optional<Server> findServer(std::vector<std::string>* why = nullptr);
     std::optional<std::string> readApiKey();
     // One request: unavailable without a server, modelFailed when it fails, else the cleaned
     // answer.

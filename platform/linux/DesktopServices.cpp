@@ -73,6 +73,7 @@ AppServices DesktopServices::build(Gui gui, const XdgPaths& paths) {
     const auto editor = std::make_shared<LocalModelEditor>(*s.settings, *secrets, *s.logger);
     s.editor = editor;
     s.aiAvailable = [editor] { return editor->isAvailable(); };
+    s.aiUnavailableReason = [editor] { return editor->unavailableReason(); };
     s.fallbackEditor = std::make_shared<DeterministicFallbackEditor>();
     s.injector = std::make_shared<InjectionStrategy>(std::vector<std::shared_ptr<TextInjector>>{
         std::make_shared<PasteboardInjector>(*s.pasteboard, *keyboard, *s.appContext,

@@ -176,6 +176,21 @@ TEST_F(LocalModelEditorTest, WithoutAServerEveryOperationIsUnavailable) {
     EXPECT_TRUE(server.chats().empty());
 }
 
+TEST_F(LocalModelEditorTest, TheReasonForNoModelNamesWhatWasTried) {
+    const std::string refused = refusedURL();
+    defaults.set(LocalModelEditor::endpointKey, refused);
+    LocalModelEditor editor = makeEditor();
+    EXPECT_EQ(editor.unavailableReason(), "no server answers at " + refused);
+    defaults.set(LocalModelEditor::endpointKey, "http://192.0.2.1:8080/v1");
+    EXPECT_EQ(editor.unavailableReason(),
+              "192.0.2.1 is not on this computer and aiAllowRemote is off");
+    defaults.set(LocalModelEditor::endpointKey, server.baseURL());
+    server.setModelList(200, R"({"object":"list","data":[]})");
+    EXPECT_EQ(editor.unavailableReason(), "the server at " + server.baseURL() + " offers no model");
+    defaults.set(LocalModelEditor::modelKey, "llama3.2");
+    EXPECT_EQ(editor.unavailableReason(), std::nullopt);
+}
+
 TEST_F(LocalModelEditorTest, TriesTheUsualLocalServersAndUsesTheConfiguredModel) {
     LocalModelEditor editor = makeEditor({refusedURL(), server.baseURL()});
     EXPECT_TRUE(editor.isAvailable());
