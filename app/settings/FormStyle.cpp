@@ -7,12 +7,16 @@
 
 namespace parlo {
 
+QFont FormStyle::captionFont(const QFont& base) {
+    QFont font = base;
+    font.setPointSizeF(base.pointSizeF() * 0.9);
+    return font;
+}
+
 QLabel* FormStyle::caption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 0.9);
-    label->setFont(font);
+    label->setFont(captionFont(label->font()));
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }

@@ -12,6 +12,8 @@ class FormStyle {
   public:
     // A small note under a control, in the secondary colour; wraps.
     static QLabel* caption(const QString& text, QWidget* parent = nullptr);
+    // The captions' font, from the font of the widget it is for.
+    static QFont captionFont(const QFont& base);
     // A section heading, bold.
     static QLabel* heading(const QString& text, QWidget* parent = nullptr);
     // Wraps `content` (owned by the result) so that it is at most `cappedWidth` wide, centred,

@@ -15,7 +15,15 @@ SystemSTTEngine::SystemSTTEngine(const UserDefaults& settings, Logger& logger)
 SystemSTTEngine::~SystemSTTEngine() = default;
 
 std::filesystem::path SystemSTTEngine::modelPath() const {
-    const std::optional<std::string> configured = settings_.string(modelPathKey);
+    return modelPath(settings_);
+}
+
+bool SystemSTTEngine::isModelInstalled(const std::filesystem::path& folder) {
+    return PocketSphinxDecoder::isInstalled(folder);
+}
+
+std::filesystem::path SystemSTTEngine::modelPath(const UserDefaults& settings) {
+    const std::optional<std::string> configured = settings.string(modelPathKey);
     if (configured && !configured->empty()) {
         return *configured;
     }

@@ -43,6 +43,9 @@ class SystemSTTEngine final : public STTEngine {
 
     // The model folder in use now: the setting when it holds a non-empty text, else the default.
     std::filesystem::path modelPath() const;
+    static std::filesystem::path modelPath(const UserDefaults& settings);
+    // Whether that folder holds the model's files.
+    static bool isModelInstalled(const std::filesystem::path& folder);
 
   private:
     // With mutex_ held: the decoder for the current model folder.
