@@ -5,14 +5,24 @@
 #include <QKeySequence>
 #include <QShortcut>
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 #include <algorithm>
 #include <thread>
 
 #include "app/QtPasteboard.hpp"
 #include "app/edit/EditWindowPlaceholder.hpp"
 #include "app/hud/RewritePanelPlaceholder.hpp"
+#include "app/settings/AboutTab.hpp"
+#include "app/settings/HelpTab.hpp"
+#include "app/settings/MicrophonePicker.hpp"
+#include "app/settings/PendingTab.hpp"
+#include "app/settings/PrivacyTab.hpp"
+#include "app/settings/SpeechTab.hpp"
+#include "app/settings/TranscribeTab.hpp"
 #include "core/app/SpeechEngines.hpp"
+#include "core/stt/SystemSTTEngine.hpp"
 #include "platform/linux/DesktopServices.hpp"
+#include "platform/linux/PulseServerQuery.hpp"
 
 namespace parlo {
 namespace {
@@ -127,10 +137,12 @@ bool ParloApplication::build() {
     state_ = std::make_unique<AppState>(std::move(services));
 
     signals_ = std::make_unique<StateSignals>(state_->properties(), *queue_);
+    settingsChanges_ = std::make_unique<SettingsChanges>(*settings_);
     actions_ = std::make_unique<TrayMenuActions>(*state_, *settings_, *this);
     settingsWindow_ = std::make_unique<SettingsWindow>([this](SettingsTab tab) {
         state_->properties().modify([&](AppStateEdit& edit) { edit.setSettingsTab(tab); });
     });
+    addSettingsTabs(*pasteboard);
     tray_ =
         std::make_unique<TrayView>([this] { return menuInputs(); },
                                    [this](const MenuCommand& command) { actions_->run(command); });
@@ -139,7 +151,6 @@ bool ParloApplication::build() {
         [this](const std::set<AppProperty>& properties) { onStateChanged(properties); });
     // The menu shows settings too (the engine), which the settings window or another process
     // may change.
-    settingsChanges_ = std::make_unique<SettingsChanges>(*settings_);
     QObject::connect(settingsChanges_.get(), &SettingsChanges::changed, settingsChanges_.get(),
                      [this] { tray_->refresh(); });
     quitSignals_ = std::make_unique<QuitSignals>([this] { quit(); });
@@ -153,6 +164,52 @@ bool ParloApplication::build() {
     // come before it).
     queue_->post([this] { state_->start(); });
     return true;
+}
+
+void ParloApplication::addSettingsTabs(Pasteboard& pasteboard) {
+    SettingsWindow& window = *settingsWindow_;
+    UserDefaults& settings = *settings_;
+    const AppServices& services = state_->services();
+    const auto pending = [](const char* heading, const char* description) {
+        return new PendingTab(QString::fromUtf8(heading), QString::fromUtf8(description));
+    };
+    auto* microphones = new MicrophonePicker(settings, *settingsChanges_,
+                                             [] { return PulseServerQuery::listInputDevices(); });
+    window.addTab(SettingsTab::general, microphones);
+    window.addTab(SettingsTab::permissions,
+                  pending("Permissions",
+                          "What Parlo may use (microphone, speech model, typing into other "
+                          "applications) and how to grant it will show here in a coming "
+                          "version. Until then the Help tab explains each one."));
+    window.addTab(SettingsTab::stt, new SpeechTab(settings, *settingsChanges_, pasteboard,
+                                                  {[&settings] {
+                                                       return SystemSTTEngine::isModelInstalled(
+                                                           SystemSTTEngine::modelPath(settings));
+                                                   },
+                                                   services.aiUnavailableReason}));
+    window.addTab(SettingsTab::shapes,
+                  pending("Shapes",
+                          "Editing the output shapes and choosing which application "
+                          "uses which shape will be here in a coming version."));
+    window.addTab(SettingsTab::personalization,
+                  pending("Personalization",
+                          "Your glossary terms and snippets will be managed here in a coming "
+                          "version."));
+    window.addTab(SettingsTab::history,
+                  pending("History",
+                          "The encrypted history of your dictations, with search and "
+                          "export, will be here in a coming version."));
+    window.addTab(SettingsTab::stats, pending("Stats",
+                                              "Your dictation statistics will be here "
+                                              "in a coming version."));
+    window.addTab(SettingsTab::transcribe,
+                  new TranscribeTab(*state_, settings, *settingsChanges_, pasteboard, *signals_));
+    window.addTab(SettingsTab::privacy, new PrivacyTab(*state_, *signals_));
+    window.addTab(SettingsTab::help, new HelpTab);
+    window.addTab(SettingsTab::about, new AboutTab(settings, *settingsChanges_));
+    // The menu's key shortcuts, where the application has the keyboard: in its window.
+    auto* quitKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), &window);
+    QObject::connect(quitKey, &QShortcut::activated, &window, [this] { quit(); });
 }
 
 TrayMenu::Inputs ParloApplication::menuInputs() const {
@@ -204,7 +261,8 @@ void ParloApplication::shutdown() {
     loop.exec();
     stopper.join();
 
-    queue_->close();  // nothing posted from now on runs
+    QThreadPool::globalInstance()->waitForDone();  // settings checks use the services
+    queue_->close();                               // nothing posted from now on runs
     tray_.reset();
     settingsWindow_.reset();
     actions_.reset();

@@ -58,6 +58,7 @@ class ParloApplication final : public ApplicationNavigation {
     void shutdown();
 
   private:
+    void addSettingsTabs(Pasteboard& pasteboard);
     TrayMenu::Inputs menuInputs() const;
     void onStateChanged(const std::set<AppProperty>& properties);
     BusInterface::Handlers busHandlers();
