@@ -147,6 +147,7 @@ class TranscribeTabTest : public ::testing::Test {
 };
 
 TEST_F(TranscribeTabTest, ADroppedFileIsTranscribedWhileTheGuiRunsThenCopiedAndSaved) {
+    harness.aiAvailable = false;  // no language model answers
     open(true);
     test::saveScreenshot(tab->grab(), "settings-transcribe-idle");
     EXPECT_TRUE(child<QLabel>("hint").isVisible());
@@ -188,7 +189,7 @@ TEST_F(TranscribeTabTest, ADroppedFileIsTranscribedWhileTheGuiRunsThenCopiedAndS
     EXPECT_EQ(child<QLabel>("resultTitle").text(), "call-me-back.flac");
     EXPECT_EQ(harness.pasteboard->text(), sampleWords);
     EXPECT_TRUE(child<QPushButton>("chooseFile").isEnabled());
-    EXPECT_FALSE(child<QPushButton>("rewrite").isVisible());  // no language model answered
+    EXPECT_FALSE(child<QPushButton>("rewrite").isVisible());
     test::saveScreenshot(tab->grab(), "settings-transcribe-done");
 
     harness.pasteboard->clear();
@@ -220,6 +221,7 @@ TEST_F(TranscribeTabTest, AFileThatIsNoAudioShowsWhyInTheTab) {
 }
 
 TEST_F(TranscribeTabTest, TheCleanupSwitchIsTheSettingAndIsReadWhenAFileIsChosen) {
+    harness.aiAvailable = true;
     open(false);
     auto& polish = child<QCheckBox>("polish");
     EXPECT_FALSE(polish.isChecked());
@@ -232,7 +234,6 @@ TEST_F(TranscribeTabTest, TheCleanupSwitchIsTheSettingAndIsReadWhenAFileIsChosen
     ASSERT_TRUE(test::processEventsUntil([&] { return !polish.isChecked(); }));
     polish.click();
 
-    state->properties().modify([](AppStateEdit& edit) { edit.setAiAvailable(true); });
     chosenFile = QString::fromStdString(sample.string());
     child<QPushButton>("chooseFile").click();
     ASSERT_TRUE(waitForStatus(FileTranscribeStatus::Kind::done));
@@ -247,9 +248,9 @@ TEST_F(TranscribeTabTest, RewritesTheResultWithTheChosenActionWhenAModelAnswered
     harness.editor->onRewrite = [](std::string_view text, RewriteAction action) {
         return std::string(title(action)) + ": " + std::string(text);
     };
+    harness.aiAvailable = true;
     open(false);
     state->properties().modify([](AppStateEdit& edit) {
-        edit.setAiAvailable(true);
         edit.setTranscribeFileName("standup.m4a");
         edit.setTranscribeResult("we ship on friday");
         edit.setTranscribeStatus(FileTranscribeStatus::done());
