@@ -58,7 +58,7 @@ class DropOutline final : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(palette().color(QPalette::Highlight), 2);
+        const QPen pen(palette().color(QPalette::Highlight), 2);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 10, 10);
@@ -229,6 +229,9 @@ void TranscribeTab::refresh() {
         saveError_->hide();
     }
     rewrite_->setVisible(model.offersRewrite);
+    if (model.area != Area::result) {
+        saveError_->hide();  // it was about the transcript no longer shown
+    }
     if (!model.takesFiles) {
         setDropTargeted(false);
     }
