@@ -30,6 +30,7 @@
 #include "tests/app/QtApplicationEnvironment.hpp"
 #include "tests/platform/DesktopTestSession.hpp"
 #include "tests/support/AppStateHarness.hpp"
+#include "tests/support/DesktopLock.hpp"
 #include "tests/support/QtEvents.hpp"
 #include "tests/support/Screenshots.hpp"
 
@@ -57,6 +58,8 @@ class TranscribeTabTest : public ::testing::Test {
         if (!test::inTestSession() || QApplication::instance() == nullptr) {
             GTEST_SKIP() << "needs the X display of scripts/test-session";
         }
+        // The tab is a window of its own on the shared display, where it may take the focus.
+        lock = std::make_unique<test::DesktopLock>();
     }
 
     void TearDown() override {
@@ -134,6 +137,7 @@ class TranscribeTabTest : public ::testing::Test {
                });
     }
 
+    std::unique_ptr<test::DesktopLock> lock;
     test::AppStateHarness harness;
     std::unique_ptr<AppState> state;
     std::unique_ptr<QtMainQueue> queue;
