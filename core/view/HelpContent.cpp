@@ -14,8 +14,8 @@ std::vector<HelpContent::Section> HelpContent::sections() {
         {"Permissions",
          {"Microphone — required to record your voice; it needs a running sound server with a "
           "microphone.",
-          "Typing into other apps — needs an X11 session (or XWayland) with the XTEST extension. "
-          "When it becomes available, Parlo restarts itself so it takes effect.",
+          "Accessibility — lets Parlo type the result into other apps; it needs an X11 session "
+          "(or XWayland) with the XTEST extension. Parlo restarts itself once it is available.",
           "Speech Recognition — nothing to grant: PocketSphinx runs on this computer with the "
           "pocketsphinx-en-us package.",
           "Grant or revisit these in the Permissions tab, or in your desktop's settings."}},
@@ -45,8 +45,8 @@ std::vector<HelpContent::Section> HelpContent::sections() {
           "selected and not muted, then try again.",
           "Shortcut not responding — make sure a dictation shortcut is set in General and isn't "
           "already used by another app.",
-          "Text isn't inserted — typing needs an X11 session (or XWayland). On Wayland, bind "
-          "“parlo toggle” and “parlo finish” to keys; the text is then on the clipboard.",
+          "Text isn't inserted — Accessibility needs an X11 session (or XWayland). On Wayland, "
+          "bind “parlo toggle” and “parlo finish” to keys; the text is then on the clipboard.",
           "Changed your sound or display setup? Parlo notices within a few seconds; if it "
           "doesn't, quit and reopen it."}},
     };
