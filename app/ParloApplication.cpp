@@ -13,6 +13,7 @@
 #include "app/edit/EditWindowPlaceholder.hpp"
 #include "app/hud/RewritePanelPlaceholder.hpp"
 #include "app/settings/AboutTab.hpp"
+#include "app/settings/GeneralTab.hpp"
 #include "app/settings/HelpTab.hpp"
 #include "app/settings/MicrophonePicker.hpp"
 #include "app/settings/PendingTab.hpp"
@@ -21,13 +22,13 @@
 #include "app/settings/TranscribeTab.hpp"
 #include "core/app/SpeechEngines.hpp"
 #include "core/stt/SystemSTTEngine.hpp"
+#include "core/view/GeneralTabModel.hpp"
 #include "platform/linux/DesktopServices.hpp"
 #include "platform/linux/PulseServerQuery.hpp"
+#include "platform/linux/XdgAutostartLoginItem.hpp"
 
 namespace parlo {
 namespace {
-
-constexpr std::string_view hudOpacityKey = "hudOpacity";
 
 // The properties the tray shows; the level changes many times a second and is not among them.
 bool trayShows(AppProperty property) {
@@ -110,8 +111,9 @@ bool ParloApplication::build() {
     queue_ = std::make_shared<QtMainQueue>();
 
     // The settings are read at every paint; they are made below, after the window.
-    indicatorWindow_ = std::make_unique<IndicatorWindow>(
-        [this] { return settings_ ? settings_->number(hudOpacityKey, 1.0) : 1.0; });
+    indicatorWindow_ = std::make_unique<IndicatorWindow>([this] {
+        return settings_ ? settings_->number(GeneralTabModel::hudOpacityKey, 1.0) : 1.0;
+    });
     indicator_ = std::make_unique<IndicatorController>(*indicatorWindow_, *queue_);
     auto indicator = std::make_shared<RecordingIndicatorQueue>(*queue_, *indicator_);
     auto pasteboard = std::make_shared<QtPasteboard>();
@@ -130,6 +132,8 @@ bool ParloApplication::build() {
     }
     settings_ = services.settings;
     logger_ = services.logger;
+    loginItem_ = std::make_unique<XdgAutostartLoginItem>(
+        paths_.configHome(), XdgAutostartLoginItem::runningExecutable(), *logger_);
     control_ = std::make_shared<QtApplicationControl>(*queue_, arguments_, *logger_);
     control_->setHooks({.quit = [this] { quit(); }, .isOnboardingOpen = [] { return false; }});
     services.application = control_;
@@ -175,7 +179,8 @@ void ParloApplication::addSettingsTabs(Pasteboard& pasteboard) {
     };
     auto* microphones = new MicrophonePicker(settings, *settingsChanges_,
                                              [] { return PulseServerQuery::listInputDevices(); });
-    window.addTab(SettingsTab::general, microphones);
+    window.addTab(SettingsTab::general, new GeneralTab(settings, *settingsChanges_, *loginItem_,
+                                                       services.shortcutGrab, microphones));
     window.addTab(SettingsTab::permissions,
                   pending("Permissions",
                           "What Parlo may use (microphone, speech model, typing into other "

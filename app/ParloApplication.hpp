@@ -17,6 +17,7 @@
 #include "app/settings/SettingsWindow.hpp"
 #include "app/tray/TrayView.hpp"
 #include "core/app/AppState.hpp"
+#include "core/app/LoginItem.hpp"
 #include "core/util/XdgPaths.hpp"
 #include "core/view/ApplicationNavigation.hpp"
 #include "core/view/IndicatorController.hpp"
@@ -75,6 +76,7 @@ class ParloApplication final : public ApplicationNavigation {
     std::shared_ptr<QtApplicationControl> control_;
     std::shared_ptr<UserDefaults> settings_;
     std::shared_ptr<Logger> logger_;
+    std::unique_ptr<LoginItem> loginItem_;
     std::unique_ptr<AppState> state_;
     std::unique_ptr<StateSignals> signals_;
     std::unique_ptr<SettingsChanges> settingsChanges_;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/activation/GrabOutcome.hpp"
 #include "core/activation/HotkeyMonitor.hpp"
 #include "core/activation/ShortcutRegistry.hpp"
 #include "core/app/ApplicationControl.hpp"
@@ -62,6 +63,8 @@ struct AppServices {
 
     std::shared_ptr<ShortcutRegistry> shortcuts;
     std::shared_ptr<HotkeyMonitor> monitor;
+    // How the latest attempt to take the dictation shortcut went, for the settings.
+    std::function<GrabOutcome()> shortcutGrab;
     std::shared_ptr<AudioCaptureProtocol> capture;
     std::shared_ptr<AppContextProvider> appContext;
     SpeechEngines::Makers engines;

@@ -53,8 +53,10 @@ AppServices DesktopServices::build(Gui gui, const XdgPaths& paths) {
     s.application = std::move(gui.application);
 
     s.shortcuts = std::make_shared<ShortcutRegistry>(*s.settings);
-    s.monitor = std::make_shared<ShortcutHotkeyMonitor>(
+    const auto monitor = std::make_shared<ShortcutHotkeyMonitor>(
         std::make_unique<X11GlobalKeyboard>(display), *s.shortcuts, *s.logger);
+    s.monitor = monitor;
+    s.shortcutGrab = [monitor] { return monitor->shortcutGrab(); };
     s.capture = std::make_shared<AudioCapture>(60, std::chrono::seconds(3),
                                                std::make_shared<PulseAudioInput>(), *s.settings);
     s.appContext = std::make_shared<WorkspaceAppContext>(display);
