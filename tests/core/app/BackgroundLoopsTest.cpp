@@ -32,6 +32,8 @@ TEST(BackgroundLoops, DictationWaitsForAPermissionThatLetsItWatchTheShortcut) {
     h.inputMonitoring = true;
     h.sleeper->advance(std::chrono::seconds(2));
     ASSERT_TRUE(eventually([&] { return state->snapshot().hotkeyActive; }));
+    // The observer notes the status after the state has it: wait for the note itself.
+    ASSERT_TRUE(eventually([&] { return h.statuses().size() >= 2; }));
     EXPECT_EQ(state->snapshot().status, "Idle");
     EXPECT_THAT(h.statuses(), ElementsAre("Permission needed", "Idle"));
     // Stopping ends the monitors' pauses at once, without the clock moving.
@@ -83,8 +85,10 @@ TEST(BackgroundLoops, TheMicrophoneLevelReachesTheIndicatorWhileRecording) {
     state->start();
     state->handle(HotkeyEvent::pressed);
     h.capture->levelStream().send(0.2F);
-    ASSERT_TRUE(eventually([&] { return state->snapshot().level == 0.2F; }));
+    // The indicator hears of the level after the state does: wait for the last effect.
+    ASSERT_TRUE(eventually([&] { return h.indicator->calls().size() >= 2; }));
     EXPECT_THAT(h.indicator->calls(), ElementsAre("recording 0", "recording 0.2"));
+    EXPECT_EQ(state->snapshot().level, 0.2F);
 }
 
 TEST(LevelRelay, LevelsOutsideARecordingAreDropped) {
