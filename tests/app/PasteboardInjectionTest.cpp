@@ -64,7 +64,9 @@ class PasteboardInjectionTest : public ::testing::Test {
     QtPasteboard pasteboard;
     XTestKeyboard keyboard;
     WorkspaceAppContext frontmost;
-    PasteboardInjector injector{pasteboard, keyboard, frontmost, 250ms};
+    // Generous: the client must read the clipboard before it is restored, also on a loaded
+    // machine; the application's shorter delay is its own choice, not what this test checks.
+    PasteboardInjector injector{pasteboard, keyboard, frontmost, 2s};
 };
 
 TEST_F(PasteboardInjectionTest, PastedTextArrivesAndTheClipboardComesBackExactly) {

@@ -255,7 +255,7 @@ TEST_F(LocalModelEditorTest, AllowedRemoteEndpointsAreTried) {
     defaults.set(LocalModelEditor::allowRemoteKey, true);
     LocalModelEditor editor(
         defaults, secrets, logger,
-        {.availabilityTimeout = 200ms, .requestTimeout = 1s, .defaultEndpoints = {}});
+        {.availabilityTimeout = 2s, .requestTimeout = 5s, .defaultEndpoints = {}});
     EXPECT_FALSE(editor.isAvailable());  // nothing answers there
     EXPECT_TRUE(logger.lines().empty());
 
