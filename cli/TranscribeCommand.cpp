@@ -4,10 +4,12 @@
 #include <exception>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "cli/EmptySecretStore.hpp"
+#include "cli/OutputFile.hpp"
 #include "cli/ProgressLine.hpp"
 #include "core/app/SpeechEngines.hpp"
 #include "core/editor/LocalModelEditor.hpp"
@@ -17,7 +19,6 @@
 #include "core/shape/ShapeStore.hpp"
 #include "core/stt/SystemSTTEngine.hpp"
 #include "core/stt/WhisperEngine.hpp"
-#include "core/util/AtomicFile.hpp"
 #include "core/util/SyslogLogger.hpp"
 
 namespace parlo {
@@ -81,6 +82,20 @@ int TranscribeCommand::run(std::span<const std::string_view> arguments) {
 }
 
 int TranscribeCommand::transcribe(const TranscribeOptions& options, Logger& logger) {
+    // Checked before the work: a transcript must never be lost to a destination that cannot take
+    // it, nor overwrite the recording it came from.
+    std::optional<OutputFile> output;
+    if (options.output) {
+        try {
+            output = OutputFile::prepare(*options.output, options.file, 0666 & ~fileCreationMask());
+        } catch (const OutputFile::Refused& refused) {
+            err_ << "parlo transcribe: " << refused.what() << '\n';
+            return 2;
+        } catch (const std::exception& error) {
+            err_ << "parlo transcribe: " << error.what() << '\n';
+            return 1;
+        }
+    }
     ProgressLine progress(err_, environment_.errorIsTerminal);
     std::string text;
     try {
@@ -129,21 +144,30 @@ int TranscribeCommand::transcribe(const TranscribeOptions& options, Logger& logg
         err_ << describeTranscribeError(std::current_exception()) << '\n';
         return 1;
     }
-    return write(options, text) ? 0 : 1;
+    if (text.empty()) {
+        // Nothing to write: an earlier transcript at the output stays as it is.
+        err_ << "parlo transcribe: no speech was recognised in " << options.file.string() << '\n';
+        return 1;
+    }
+    return write(output, text) ? 0 : 1;
 }
 
-bool TranscribeCommand::write(const TranscribeOptions& options, const std::string& text) {
-    if (!options.output) {
-        out_ << text << '\n' << std::flush;
-        return true;
+bool TranscribeCommand::write(const std::optional<OutputFile>& output, const std::string& text) {
+    if (output) {
+        try {
+            output->write(text + "\n");
+            return true;
+        } catch (const std::exception& error) {
+            // The work is done: the text goes where it can still be read.
+            err_ << "parlo transcribe: " << error.what() << "; the text follows\n";
+        }
     }
-    try {
-        writeFileAtomically(*options.output, text + "\n", 0666 & ~fileCreationMask());
-        return true;
-    } catch (const std::exception& error) {
-        err_ << "parlo transcribe: " << error.what() << '\n';
+    out_ << text << '\n' << std::flush;
+    if (!out_) {
+        err_ << "parlo transcribe: cannot write the text to standard output\n";
         return false;
     }
+    return !output;
 }
 
 }  // namespace parlo

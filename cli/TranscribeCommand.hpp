@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "cli/OutputFile.hpp"
 #include "cli/TranscribeOptions.hpp"
 #include "core/util/Logger.hpp"
 #include "core/util/SecretStore.hpp"
@@ -39,7 +40,8 @@ class TranscribeCommand {
   private:
     int transcribe(const TranscribeOptions& options, Logger& logger);
     // False, with the reason on standard error, when the output file cannot be written.
-    bool write(const TranscribeOptions& options, const std::string& text);
+    // False when the text did not reach its destination.
+    bool write(const std::optional<OutputFile>& output, const std::string& text);
 
     std::ostream& out_;
     std::ostream& err_;

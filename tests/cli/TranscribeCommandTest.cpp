@@ -80,9 +80,85 @@ TEST_F(TranscribeCommandTest, WritesTheTextToAFileWhenAsked) {
     ASSERT_EQ(::stat((dir / "out/transcript.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640U);
 
+    // A write that still fails at the end loses nothing: the text goes to standard output.
     const auto unwritable = run({sample.c_str(), "-o", "/proc/parlo-transcript.txt"});
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_THAT(unwritable.err, HasSubstr("/proc/parlo-transcript.txt"));
+    EXPECT_EQ(unwritable.out, std::string(sampleWords) + "\n");
+}
+
+TEST_F(TranscribeCommandTest, TheInputIsNeverTheOutputWhateverItsSpelling) {
+    const auto input = dir / "talk.flac";
+    std::filesystem::copy_file(sample, input);
+    std::filesystem::create_hard_link(input, dir / "hard.flac");
+    std::filesystem::create_symlink(input, dir / "link.flac");
+    const std::string before = readWholeFile(input);
+    for (const std::string& output : {input.string(), (dir / "." / "talk.flac").string(),
+                                      (dir / "hard.flac").string(), (dir / "link.flac").string()}) {
+        const auto outcome = run({input.c_str(), "-o", output});
+        EXPECT_EQ(outcome.status, 2) << output;
+        EXPECT_THAT(outcome.err, HasSubstr("is the file being transcribed")) << output;
+    }
+    EXPECT_EQ(readWholeFile(input), before);
+}
+
+TEST_F(TranscribeCommandTest, AnExistingOutputKeepsWhatItIs) {
+    // A regular file keeps its permissions.
+    const auto kept = dir / "kept.txt";
+    std::ofstream(kept) << "old";
+    std::filesystem::permissions(kept, std::filesystem::perms(0640));
+    ASSERT_EQ(run({sample.c_str(), "-o", kept.c_str()}).status, 0);
+    EXPECT_EQ(readWholeFile(kept), std::string(sampleWords) + "\n");
+    EXPECT_EQ(std::filesystem::status(kept).permissions(), std::filesystem::perms(0640));
+
+    // A link stays a link; its file gets the text.
+    std::filesystem::create_symlink(kept, dir / "link.txt");
+    std::filesystem::remove(kept);
+    std::ofstream(kept) << "old";
+    ASSERT_EQ(run({sample.c_str(), "-o", (dir / "link.txt").c_str()}).status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.txt"));
+    EXPECT_EQ(readWholeFile(kept), std::string(sampleWords) + "\n");
+
+    // A device is written through, never replaced by a file.
+    const auto outcome = run({sample.c_str(), "-o", "/dev/null"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+TEST_F(TranscribeCommandTest, ADestinationThatCannotBeWrittenIsFoundBeforeTheWork) {
+    std::ofstream(dir / "plain.txt") << "a file, not a folder";
+    struct Case {
+        std::string output;
+        int status;
+        const char* message;
+    };
+    for (const Case& c : {
+             Case{(dir / "newdir/").string(), 2, "is a folder"},
+             Case{dir.path().string(), 2, "is a folder"},
+             Case{(dir / "plain.txt/out.txt").string(), 1, "is not a folder"},
+             Case{(dir / "dangling.txt").string(), 1, "a link to a file that does not exist"},
+         }) {
+        if (c.output.ends_with("dangling.txt")) {
+            std::filesystem::create_symlink(dir / "nowhere/x.txt", c.output);
+        }
+        const auto outcome = run({sample.c_str(), "-o", c.output});
+        EXPECT_EQ(outcome.status, c.status) << c.output;
+        EXPECT_THAT(outcome.err, HasSubstr(c.message)) << c.output;
+        EXPECT_EQ(outcome.out, "") << c.output;  // nothing was transcribed
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "newdir"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+}
+
+TEST_F(TranscribeCommandTest, AStandardOutputThatTakesNothingIsAFailure) {
+    std::ostream refusing(nullptr);  // as with `> /dev/full` or a closed descriptor
+    std::ostringstream err;
+    TranscribeCommand::Environment environment;
+    environment.paths = paths;
+    environment.logger = logger;
+    const std::vector<std::string_view> arguments{"transcribe", sample.c_str()};
+    EXPECT_EQ(CommandLine(refusing, err, {}, environment).run(arguments), 1);
+    EXPECT_THAT(err.str(), HasSubstr("cannot write the text to standard output"));
 }
 
 // A 16 kHz mono 16-bit WAV of `seconds` of a quiet hum.
@@ -108,11 +184,16 @@ void writeHum(const std::filesystem::path& file, int seconds) {
     }
 }
 
-TEST_F(TranscribeCommandTest, LongFilesSayHowMuchAudioThereIs) {
+TEST_F(TranscribeCommandTest, LongFilesSayHowMuchAudioThereIsAndAHumIsNoSpeech) {
     writeHum(dir / "hum.wav", 31);
-    const auto outcome = run({(dir / "hum.wav").c_str()});
-    EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(outcome.err, "Transcribing 0:31 of audio…\n");
+    std::ofstream(dir / "earlier.txt") << "an earlier transcript";
+    const auto outcome = run({(dir / "hum.wav").c_str(), "-o", (dir / "earlier.txt").c_str()});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err,
+              "Transcribing 0:31 of audio…\nparlo transcribe: no speech was "
+              "recognised in " +
+                  (dir / "hum.wav").string() + "\n");
+    EXPECT_EQ(readWholeFile(dir / "earlier.txt"), "an earlier transcript");
 }
 
 TEST_F(TranscribeCommandTest, FailuresPrintTheUsersMessageAndExitNonZero) {
