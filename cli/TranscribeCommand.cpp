@@ -100,6 +100,10 @@ int TranscribeCommand::transcribe(const TranscribeOptions& options, Logger& logg
     std::string text;
     try {
         UserDefaults settings(environment_.paths.settingsFile(), logger);
+        if (const auto notice = settings.damagedFileNotice()) {
+            // The choices in it (the engine, the model) are gone for this run: say so.
+            progress.note(*notice);
+        }
         const bool whisper = options.engine ? *options.engine == SpeechEngines::whisperValue
                                             : SpeechEngines::selectsWhisper(settings);
         std::unique_ptr<STTEngine> engine;

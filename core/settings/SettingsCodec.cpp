@@ -141,6 +141,33 @@ std::string SettingsCodec::encode(const SettingsValue::Dictionary& values) {
 }
 
 SettingsValue::Dictionary SettingsCodec::decode(std::string_view text) {
+    // Reading a value nests a call per level: a file nested without end must not end the
+    // process, so depth is counted before anything is built.
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > maxDepth) {
+                throw std::invalid_argument("values nested more than " + std::to_string(maxDepth) +
+                                            " levels deep");
+            }
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
     json document;
     try {
         document = json::parse(text);

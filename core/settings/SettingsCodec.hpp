@@ -14,6 +14,9 @@ namespace parlo {
 // never be mistaken for Data. JSON null values are skipped when reading.
 class SettingsCodec {
   public:
+    // Deeper than any value Parlo stores; a deeper file counts as damaged.
+    static constexpr int maxDepth = 64;
+
     // Throws std::invalid_argument when the entry cannot be stored faithfully: text that is not
     // UTF-8, or a NaN or infinite number.
     static void validate(std::string_view key, const SettingsValue& value);

@@ -32,8 +32,12 @@ SettingsFile::Contents SettingsFile::read() const {
     }
     std::string text;
     try {
-        text = readWholeFile(path_);
-    } catch (const std::system_error& error) {
+        text = readRegularFile(path_, maxBytes);
+    } catch (const std::length_error& error) {
+        moveAside(error.what());
+        return {};
+    } catch (const std::exception& error) {
+        // Not a file to read (a pipe, a device) or not readable: nothing to move aside.
         logger_.log(std::string("Settings file could not be read: ") + error.what());
         return {{}, stamp};
     }
@@ -69,8 +73,9 @@ void SettingsFile::moveAside(const std::string& reason) const {
                     "; using empty settings");
         return;
     }
-    logger_.log("Settings file " + path_.string() + " does not parse (" + reason +
-                "); kept it as " + aside.string() + " and started with empty settings");
+    problem_ = "Settings file " + path_.string() + " does not parse (" + reason + "); kept it as " +
+               aside.string() + " and started with empty settings";
+    logger_.log(*problem_);
 }
 
 }  // namespace parlo

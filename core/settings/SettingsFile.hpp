@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "core/settings/SettingsValue.hpp"
 #include "core/util/FileLock.hpp"
@@ -19,6 +20,9 @@ class SettingsFile {
         std::optional<FileStamp> stamp;  // of the file that was read; nullopt when there was none
     };
 
+    // A settings file is small; anything larger is not one.
+    static constexpr std::size_t maxBytes = 16 * 1024 * 1024;
+
     SettingsFile(std::filesystem::path path, Logger& logger);
 
     const std::filesystem::path& path() const { return path_; }
@@ -31,6 +35,9 @@ class SettingsFile {
     // aside (never deleted) and reads as empty; both that and an unreadable file are logged.
     Contents read() const;
 
+    // The line logged when a damaged file was moved aside, for a front end to show as well.
+    const std::optional<std::string>& movedAside() const { return problem_; }
+
     // Call with the lock held. Throws std::system_error when the file cannot be written.
     std::optional<FileStamp> write(const SettingsValue::Dictionary& values) const;
 
@@ -39,6 +46,7 @@ class SettingsFile {
 
     std::filesystem::path path_;
     Logger& logger_;
+    mutable std::optional<std::string> problem_;
 };
 
 }  // namespace parlo

@@ -66,6 +66,11 @@ std::optional<SettingsValue> UserDefaults::object(std::string_view key) const {
     return result;
 }
 
+std::optional<std::string> UserDefaults::damagedFileNotice() const {
+    const std::lock_guard guard(mutex_);
+    return file_.movedAside();
+}
+
 void UserDefaults::reload() const {
     std::vector<std::string> changed;
     {

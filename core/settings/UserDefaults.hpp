@@ -61,6 +61,8 @@ class UserDefaults {
     void removeObserver(ObserverId id);
 
     const std::filesystem::path& file() const { return file_.path(); }
+    // What was wrong with the file when a damaged one was moved aside, for the user to be told.
+    std::optional<std::string> damagedFileNotice() const;
 
   private:
     using Values = SettingsValue::Dictionary;

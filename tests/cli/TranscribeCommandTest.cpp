@@ -222,6 +222,16 @@ TEST_F(TranscribeCommandTest, FailuresPrintTheUsersMessageAndExitNonZero) {
     EXPECT_THAT(usage.err, HasSubstr("Try 'parlo transcribe --help'"));
 }
 
+TEST_F(TranscribeCommandTest, ADamagedSettingsFileIsReportedNotSilentlyDropped) {
+    std::filesystem::create_directories(paths.settingsFile().parent_path());
+    std::ofstream(paths.settingsFile()) << "{\"sttEngine\": \"whisper\",";  // cut off
+    const auto outcome = run({sample.c_str()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_THAT(outcome.err, HasSubstr("does not parse"));
+    EXPECT_THAT(outcome.err, HasSubstr("kept it as"));
+    EXPECT_EQ(outcome.out, std::string(sampleWords) + "\n");
+}
+
 TEST_F(TranscribeCommandTest, TheEngineSettingIsUsedUnlessTheOptionSaysOtherwise) {
     setting("sttEngine", "whisper");
     setting("whisperModel", "no-such-model");

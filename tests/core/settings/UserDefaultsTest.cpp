@@ -3,9 +3,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/settings/SettingsFile.hpp"
 #include "core/settings/UserDefaults.hpp"
 #include "core/util/CapturingLogger.hpp"
 #include "core/util/ReadFile.hpp"
@@ -70,7 +72,12 @@ TEST_F(UserDefaultsTest, FileIsPlainReadableJson) {
 }
 
 TEST_F(UserDefaultsTest, UnparsableFileIsKeptAsideAndSettingsStartEmpty) {
-    for (const std::string_view damaged : {"{\"sttEngine\": \"whis", "[1, 2]", ""}) {
+    // Nested past any settings value: reading it must not exhaust the stack.
+    const std::string deep = std::string(50'000, '[') + std::string(50'000, ']');
+    const std::string deepObject = "{\"a\":" + std::string(100, '[') + std::string(100, ']') + "}";
+    for (const std::string_view damaged :
+         {std::string_view("{\"sttEngine\": \"whis"), std::string_view("[1, 2]"),
+          std::string_view(""), std::string_view(deep), std::string_view(deepObject)}) {
         SCOPED_TRACE(damaged);
         std::filesystem::remove_all(file.parent_path());
         writeRaw(damaged);
@@ -86,7 +93,30 @@ TEST_F(UserDefaultsTest, UnparsableFileIsKeptAsideAndSettingsStartEmpty) {
         EXPECT_EQ(readWholeFile(file.parent_path() / files[1]), damaged);
         EXPECT_EQ(UserDefaults(file, logger).string("sttEngine"), "whisper");
         EXPECT_THAT(logger.lines().back(), HasSubstr("kept it as"));
+        ASSERT_TRUE(defaults.damagedFileNotice().has_value());
+        EXPECT_THAT(*defaults.damagedFileNotice(), HasSubstr("kept it as"));
     }
+    // Brackets inside texts are no nesting.
+    writeRaw("{\"note\": \"" + std::string(200, '[') + "\\\"]\"}");
+    EXPECT_EQ(UserDefaults(file, logger).string("note"), std::string(200, '[') + "\"]");
+}
+
+TEST_F(UserDefaultsTest, OnlyARegularFileOfSaneSizeIsRead) {
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);  // would wait for a writer for ever
+    UserDefaults fromPipe(file, logger);
+    EXPECT_EQ(fromPipe.object("sttEngine"), std::nullopt);
+    EXPECT_THAT(logger.lines().back(), HasSubstr("not a regular file"));
+    std::filesystem::remove(file);
+
+    std::filesystem::create_symlink("/dev/zero", file);  // would read without end
+    EXPECT_EQ(UserDefaults(file, logger).object("sttEngine"), std::nullopt);
+    std::filesystem::remove(file);
+
+    writeRaw(std::string(SettingsFile::maxBytes + 1, ' '));  // too large: kept aside
+    UserDefaults large(file, logger);
+    EXPECT_EQ(large.object("sttEngine"), std::nullopt);
+    EXPECT_THAT(logger.lines().back(), HasSubstr("kept it as"));
 }
 
 TEST_F(UserDefaultsTest, ObserversHearEachRealChangeWithItsKey) {
