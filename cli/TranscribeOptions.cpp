@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "core/whisper/WhisperModelCatalog.hpp"
+
 namespace parlo {
 namespace {
 
@@ -15,6 +17,7 @@ TranscribeOptions TranscribeOptions::parse(std::span<const std::string_view> arg
     TranscribeOptions options;
     std::optional<std::filesystem::path> file;
     bool optionsEnded = false;
+    bool standardInput = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         if (optionsEnded || argument == "-" || !argument.starts_with("-")) {
@@ -23,6 +26,7 @@ TranscribeOptions TranscribeOptions::parse(std::span<const std::string_view> arg
                        std::string(argument) + "')");
             }
             file = std::filesystem::path(argument);
+            standardInput = !optionsEnded && argument == "-";
             continue;
         }
         if (argument == "--") {
@@ -62,12 +66,19 @@ TranscribeOptions TranscribeOptions::parse(std::span<const std::string_view> arg
             if (value->empty()) {
                 reject("option '--model' needs a model name");
             }
+            if (!WhisperModelCatalog::fileNameFor(*value)) {
+                reject("there is no Whisper model '" + std::string(*value) +
+                       "'; the models are openai_whisper-large-v3-turbo, "
+                       "openai_whisper-large-v3 and openai_whisper-base.en");
+            }
             options.model = std::string(*value);
         } else {
             if (value->empty()) {
                 reject("option '" + std::string(name) + "' needs a file name");
             }
-            options.output = std::filesystem::path(*value);
+            // "-o -" is standard output, as usual.
+            options.output =
+                *value == "-" ? std::nullopt : std::optional(std::filesystem::path(*value));
         }
     }
     if (options.help) {
@@ -75,6 +86,12 @@ TranscribeOptions TranscribeOptions::parse(std::span<const std::string_view> arg
     }
     if (!file) {
         reject("which file? Give the audio or video file to transcribe");
+    }
+    if (standardInput) {
+        // The decoder needs to seek in most containers; a pipe cannot.
+        reject(
+            "audio cannot be read from standard input; save it to a file and name that file "
+            "(a file named '-' is './-')");
     }
     if (options.model && options.engine == "system") {
         reject("'--model' chooses a Whisper model; it does not go with '--engine system'");

@@ -208,8 +208,6 @@ TEST_F(TranscribeCommandTest, FailuresPrintTheUsersMessageAndExitNonZero) {
         {{videoOnly}, "That file has no audio track.\n"},
         {{empty}, "No audio was found in the file.\n"},
         {{missing}, "Couldn't read the file ("},
-        {{sample.c_str(), "--engine", "whisper", "--model", "no-such-model"},
-         "The speech model isn't installed yet"},
     };
     for (const Case& c : cases) {
         const auto outcome = run(c.arguments);
@@ -220,6 +218,9 @@ TEST_F(TranscribeCommandTest, FailuresPrintTheUsersMessageAndExitNonZero) {
     const auto usage = run({"--engine", "pocketsphinx", sample.c_str()});
     EXPECT_EQ(usage.status, 2);
     EXPECT_THAT(usage.err, HasSubstr("Try 'parlo transcribe --help'"));
+    const auto model = run({sample.c_str(), "--engine", "whisper", "--model", "no-such-model"});
+    EXPECT_EQ(model.status, 2);
+    EXPECT_THAT(model.err, HasSubstr("the models are openai_whisper-large-v3-turbo"));
 }
 
 TEST_F(TranscribeCommandTest, ADamagedSettingsFileIsReportedNotSilentlyDropped) {
