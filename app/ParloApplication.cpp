@@ -17,8 +17,10 @@
 #include "app/settings/HelpTab.hpp"
 #include "app/settings/MicrophonePicker.hpp"
 #include "app/settings/PendingTab.hpp"
+#include "app/settings/PersonalizationTab.hpp"
 #include "app/settings/PrivacyTab.hpp"
 #include "app/settings/SpeechTab.hpp"
+#include "app/settings/StatsTab.hpp"
 #include "app/settings/TranscribeTab.hpp"
 #include "core/app/SpeechEngines.hpp"
 #include "core/stt/SystemSTTEngine.hpp"
@@ -196,17 +198,12 @@ void ParloApplication::addSettingsTabs(Pasteboard& pasteboard) {
                   pending("Shapes",
                           "Editing the output shapes and choosing which application "
                           "uses which shape will be here in a coming version."));
-    window.addTab(SettingsTab::personalization,
-                  pending("Personalization",
-                          "Your glossary terms and snippets will be managed here in a coming "
-                          "version."));
+    window.addTab(SettingsTab::personalization, new PersonalizationTab(*services.personalization));
     window.addTab(SettingsTab::history,
                   pending("History",
                           "The encrypted history of your dictations, with search and "
                           "export, will be here in a coming version."));
-    window.addTab(SettingsTab::stats, pending("Stats",
-                                              "Your dictation statistics will be here "
-                                              "in a coming version."));
+    window.addTab(SettingsTab::stats, new StatsTab(*state_, *signals_, *settingsChanges_));
     window.addTab(SettingsTab::transcribe,
                   new TranscribeTab(*state_, settings, *settingsChanges_, pasteboard, *signals_));
     window.addTab(SettingsTab::privacy, new PrivacyTab(*state_, *signals_));
