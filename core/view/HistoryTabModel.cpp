@@ -119,6 +119,24 @@ std::string monthDayPattern(std::string_view longDatePattern) {
     return result;
 }
 
+// The time without seconds, fractions or zone, each with the separator before it.
+std::string hourMinutePattern(std::string_view shortTimePattern) {
+    std::vector<PatternToken> tokens = tokenize(shortTimePattern);
+    std::string result;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const PatternToken& token = tokens[i];
+        const bool dropped =
+            token.field && (token.text[0] == 's' || token.text[0] == 'z' || token.text[0] == 't');
+        const bool beforeDropped =
+            !token.field && i + 1 < tokens.size() && tokens[i + 1].field &&
+            std::string_view("szt").find(tokens[i + 1].text[0]) != std::string_view::npos;
+        if (!dropped && !beforeDropped) {
+            result += token.text;
+        }
+    }
+    return std::string(trimmed(result));
+}
+
 }  // namespace
 
 std::vector<HistoryTabModel::RetentionChoice> HistoryTabModel::retentionChoices(
@@ -185,11 +203,12 @@ std::optional<HistoryTabModel::EmptyState> HistoryTabModel::emptyState(std::size
 std::string HistoryTabModel::dateTimePattern(std::string_view longDatePattern,
                                              std::string_view shortTimePattern) {
     std::string pattern = monthDayPattern(longDatePattern);
-    if (shortTimePattern.empty()) {
+    const std::string time = hourMinutePattern(shortTimePattern);
+    if (time.empty()) {
         return pattern;
     }
     pattern += isAsciiLetter(pattern.back()) ? ", " : " ";
-    pattern += shortTimePattern;
+    pattern += time;
     return pattern;
 }
 

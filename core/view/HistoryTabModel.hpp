@@ -106,7 +106,8 @@ class HistoryTabModel {
 
     // The date-time pattern of a row (Qt/Unicode pattern letters) from the locale's long date
     // pattern and short time pattern: the long date with its weekday and year taken out and the
-    // month abbreviated, then the time ("dddd, MMMM d, yyyy" + "h:mm AP" → "MMM d, h:mm AP").
+    // month abbreviated, then the time without seconds ("dddd, MMMM d, yyyy" + "h:mm:ss AP" →
+    // "MMM d, h:mm AP").
     static std::string dateTimePattern(std::string_view longDatePattern,
                                        std::string_view shortTimePattern);
 };

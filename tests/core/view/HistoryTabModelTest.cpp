@@ -130,7 +130,9 @@ TEST(HistoryTabModel, RowDatesKeepMonthAndDayOfTheLocalesLongDateAndAddItsTime) 
         {"dddd, d 'de' MMMM 'de' yyyy", "H:mm", "d 'de' MMM, H:mm"},        // es_ES
         {"yyyy\u5e74M\u6708d\u65e5dddd", "HH:mm", "M\u6708d\u65e5 HH:mm"},  // zh_CN
         {"yyyy-MM-dd", "HH:mm", "MM-dd, HH:mm"},
-        {"yyyy", "HH:mm", "MMM d, HH:mm"},  // no month or day to keep
+        {"yyyy", "HH:mm", "MMM d, HH:mm"},                  // no month or day to keep
+        {"dddd, d MMMM yyyy", "HH:mm:ss", "d MMM, HH:mm"},  // seconds are left out
+        {"dddd, MMMM d, yyyy", "h:mm:ss AP t", "MMM d, h:mm AP"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HistoryTabModel::dateTimePattern(c.longDate, c.time), c.pattern) << c.longDate;
