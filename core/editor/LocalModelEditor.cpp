@@ -90,7 +90,9 @@ std::string LocalModelEditor::run(std::string_view instructions, std::string_vie
     if (!server) {
         throw AIEditorError::unavailable();
     }
-    const std::string answer = server->client.complete(server->model, instructions, prompt);
+    // A model's text reaches terminals and other applications' text fields: no control codes.
+    const std::string answer = UnicodeText::withoutControlCharacters(
+        server->client.complete(server->model, instructions, prompt));
     return TemplateLibrary::stripWrappingCodeFence(TemplateLibrary::stripEchoedInstruction(
         TemplateLibrary::stripFramingTags(answer), cleanerInstruction));
 }

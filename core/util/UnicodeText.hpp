@@ -37,6 +37,11 @@ class UnicodeText {
     static std::vector<std::size_t> graphemeBoundaries(std::string_view text);
     static std::size_t graphemeCount(std::string_view text);
 
+    // `text` without control characters (C0, DEL, C1), which would ring, move the cursor or
+    // change a terminal's state where the text is shown or typed; tabs and line breaks stay,
+    // with "\r\n" and a lone "\r" as "\n".
+    static std::string withoutControlCharacters(std::string_view text);
+
     // `text` with U+FFFD in place of each sequence that is not UTF-8.
     static std::string validUtf8(std::string_view text);
     static std::string validUtf8(std::string&& text);  // no copy when it already is valid

@@ -176,6 +176,12 @@ TEST_F(LocalModelEditorTest, WithoutAServerEveryOperationIsUnavailable) {
     EXPECT_TRUE(server.chats().empty());
 }
 
+TEST_F(LocalModelEditorTest, ControlCharactersFromTheModelAreRemoved) {
+    LocalModelEditor editor = makeEditor({server.baseURL()});
+    server.answerContent("Done\a.\x1b[2J\nNext line.");
+    EXPECT_EQ(editor.rewrite("text", RewriteAction::formal), "Done.[2J\nNext line.");
+}
+
 TEST_F(LocalModelEditorTest, TheReasonForNoModelNamesWhatWasTried) {
     const std::string refused = refusedURL();
     defaults.set(LocalModelEditor::endpointKey, refused);

@@ -22,6 +22,13 @@ TEST(UnicodeText, TrimsAndSplitsAtEveryKindOfWhiteSpace) {
     EXPECT_EQ(UnicodeText::trimWhitespace(" \xC3 "), "\xC3");
 }
 
+TEST(UnicodeText, ControlCharactersGoButTabsAndLineBreaksStay) {
+    EXPECT_EQ(UnicodeText::withoutControlCharacters(
+                  "Hi\a \x1b[31mthere\x1b[0m\tall\r\nnext\rline\x7f \xc2\x9b"
+                  "2J caf\xc3\xa9 \xc2\xa0"),
+              "Hi [31mthere[0m\tall\nnext\nline 2J caf\xc3\xa9 \xc2\xa0");
+}
+
 TEST(UnicodeText, CountsUserPerceivedCharacters) {
     EXPECT_EQ(UnicodeText::graphemeCount(""), 0u);
     EXPECT_EQ(UnicodeText::graphemeCount("abc"), 3u);
