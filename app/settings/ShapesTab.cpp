@@ -338,17 +338,15 @@ QWidget* ShapesTab::buildAddRow() {
 
 void ShapesTab::refresh(bool reloadEditor) {
     model_.refresh();
-    showShapeList();
-    if (reloadEditor || model_.selected() != loaded_) {
-        loadEditor();
-    }
-
     std::vector<std::pair<std::string, std::string>> shapes;
     for (const OutputShape& shape : model_.shapes()) {
         shapes.emplace_back(shape.id, shape.name);
     }
-    if (shapes != pickerShapes_) {
-        pickerShapes_ = std::move(shapes);
+    // The list and the pickers are rebuilt only when the shapes changed, so a picker's change
+    // does not rebuild everything.
+    if (shapes != listedShapes_) {
+        listedShapes_ = std::move(shapes);
+        showShapeList();
         for (auto& [id, widgets] : rowWidgets_) {
             fillPicker(widgets.picker);
         }
@@ -360,13 +358,16 @@ void ShapesTab::refresh(bool reloadEditor) {
             showInPicker(newApplicationShape_, std::string(Model::newMappingShapeId));
         }
     }
+    showSelectionInList();
+    if (reloadEditor || model_.selected() != loaded_) {
+        loadEditor();
+    }
     showMappingRows();
 }
 
 void ShapesTab::showShapeList() {
     const QSignalBlocker blocker(shapeList_);
     shapeList_->clear();
-    const auto selected = model_.selected();
     const QIcon customSymbol = customShapeSymbol(*this);
     for (const OutputShape& shape : model_.shapes()) {
         auto* item = new QListWidgetItem(shapeList_);
@@ -386,10 +387,20 @@ void ShapesTab::showShapeList() {
         }
         item->setSizeHint(row->sizeHint());
         shapeList_->setItemWidget(item, row);
-        if (selected && selected->id == shape.id) {
+    }
+}
+
+void ShapesTab::showSelectionInList() {
+    const QSignalBlocker blocker(shapeList_);
+    const auto selected = model_.selected();
+    for (int row = 0; row < shapeList_->count(); ++row) {
+        QListWidgetItem* item = shapeList_->item(row);
+        if (selected && item->data(Qt::UserRole).toString() == qt(selected->id)) {
             shapeList_->setCurrentItem(item);
+            return;
         }
     }
+    shapeList_->setCurrentItem(nullptr);
 }
 
 void ShapesTab::loadEditor() {

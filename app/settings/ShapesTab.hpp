@@ -53,6 +53,7 @@ class ShapesTab final : public QWidget {
     // shape is another one or was changed elsewhere (a draft of it would be out of date).
     void refresh(bool reloadEditor);
     void showShapeList();
+    void showSelectionInList();
     void loadEditor();
     void showMappingRows();
     MappingRowWidgets makeMappingRow(const ShapesTabModel::MappingRow& row);
@@ -66,8 +67,8 @@ class ShapesTab final : public QWidget {
     ShapesTabModel model_;
     std::function<QString()> chooseDesktopFile_;
     std::optional<OutputShape> loaded_;  // what the editor was loaded from
-    // The shapes as the pickers list them, to refill the pickers only when these change.
-    std::vector<std::pair<std::string, std::string>> pickerShapes_;
+    // The shapes (id, name) as the list and the pickers show them.
+    std::vector<std::pair<std::string, std::string>> listedShapes_;
 
     // Owned by the tab through Qt's parent chain.
     QListWidget* shapeList_ = nullptr;

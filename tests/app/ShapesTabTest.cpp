@@ -89,6 +89,11 @@ class ShapesTabTest : public ::testing::Test {
         return child<QPlainTextEdit>(QStringLiteral("shapeInstruction"))->toPlainText();
     }
     void click(const QString& name) const { child<QPushButton>(name)->click(); }
+    void saveScreenshot(std::string_view name) const {
+        // Laid out as the window would be before painting.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        test::saveScreenshot(tab->grab(), name);
+    }
 
     std::unique_ptr<test::DesktopLock> lock;
     test::TempDir dir;
@@ -118,7 +123,7 @@ TEST_F(ShapesTabTest, ABuiltInShapesInstructionIsSavedAndReset) {
     EXPECT_EQ(settings.dictionary(ShapeStore::instructionsKey),
               (Overrides{{"email", "Shape: formal email."}}));
     EXPECT_EQ(instruction(), "Shape: formal email.");
-    test::saveScreenshot(tab->grab(), "settings-shapes");
+    saveScreenshot("settings-shapes");
 
     click(QStringLiteral("resetShape"));
     EXPECT_FALSE(settings.object(ShapeStore::instructionsKey).has_value());
@@ -161,7 +166,7 @@ TEST_F(ShapesTabTest, DeletingACustomShapeMovesItsAppsBack) {
     ASSERT_NE(mappingRow(QStringLiteral("org.example.Unlisted")), nullptr);
     ASSERT_EQ(ShapeResolver(settings).allOverrides().size(), 2U);
 
-    test::saveScreenshot(tab->grab(), "settings-shapes-custom");
+    saveScreenshot("settings-shapes-custom");
     click(QStringLiteral("deleteShape"));
     EXPECT_FALSE(settings.object(ShapeResolver::userDefaultsKey).has_value());
     EXPECT_FALSE(settings.object(ShapeStore::customShapesKey).has_value());
@@ -206,7 +211,7 @@ TEST_F(ShapesTabTest, ChooseAppFillsInTheIdAndAddListsTheAppByItsName) {
         scroll->ensureWidgetVisible(row);
         return !row->visibleRegion().isEmpty();
     }));
-    test::saveScreenshot(tab->grab(), "settings-shapes-added");
+    saveScreenshot("settings-shapes-added");
 }
 
 TEST_F(ShapesTabTest, FollowsOtherWritersKeepingADraftOfAnUnchangedShape) {
