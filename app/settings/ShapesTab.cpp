@@ -1,6 +1,5 @@
 #include "app/settings/ShapesTab.hpp"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
