@@ -143,6 +143,9 @@ int TranscribeCommand::transcribe(const TranscribeOptions& options, Logger& logg
                 }
             });
         text = result.text;
+        if (result.cleanupProblem) {
+            progress.note("The text is not cleaned up: " + *result.cleanupProblem + ".");
+        }
     } catch (...) {
         progress.finish();
         err_ << describeTranscribeError(std::current_exception()) << '\n';

@@ -43,6 +43,10 @@ void FileTranscriptionFlow::run(const std::filesystem::path& file,
 }
 
 void FileTranscriptionFlow::finish(const FileTranscription::Result& result) {
+    if (result.cleanupProblem) {
+        services_.logger->log("File transcription: the text is not cleaned up: " +
+                              *result.cleanupProblem);
+    }
     properties_.modify([&](AppStateEdit& edit) {
         edit.setTranscribeResult(result.text);
         edit.setTranscribeStatus(FileTranscribeStatus::done());

@@ -1,5 +1,7 @@
 #include "core/pipeline/FileTranscription.hpp"
 
+#include "core/editor/AIEditorError.hpp"
+#include "core/editor/templates/TemplateLibrary.hpp"
 #include "core/stt/STTError.hpp"
 #include "core/transcribe/FileTranscriber.hpp"
 
@@ -15,25 +17,43 @@ FileTranscription::Result FileTranscription::run(
     if (samples.empty()) {
         throw STTError::noAudio();
     }
-    Result result{engine.transcribe(samples), {}};
-    result.text = cleanup != nullptr && !result.transcript.text.empty()
-                      ? cleanUp(result.transcript.text, *cleanup, shapes)
-                      : result.transcript.text;
+    Result result{engine.transcribe(samples), {}, {}};
+    result.text = result.transcript.text;
+    if (cleanup != nullptr && !result.transcript.text.empty()) {
+        Cleanup cleaned = cleanUp(result.transcript.text, *cleanup, shapes);
+        result.text = std::move(cleaned.text);
+        result.cleanupProblem = std::move(cleaned.problem);
+    }
     return result;
 }
 
-std::string FileTranscription::cleanUp(const std::string& text, AIEditor& editor,
-                                       const ShapeStore& shapes) {
+FileTranscription::Cleanup FileTranscription::cleanUp(const std::string& text, AIEditor& editor,
+                                                      const ShapeStore& shapes) {
     const auto generic = shapes.shape("generic");
     if (!generic) {
-        return text;
+        return {text, "the Generic shape is missing"};
     }
+    std::string cleaned;
     try {
-        std::string cleaned = editor.edit(Transcript{text, {}}, *generic, Personalization::empty());
-        return cleaned.empty() ? text : cleaned;
-    } catch (const std::exception&) {
-        return text;  // a long file keeps its raw text rather than failing
+        cleaned = editor.edit(Transcript{text, {}}, *generic, Personalization::empty());
+    } catch (const AIEditorError& error) {
+        // A long file keeps its raw text rather than failing.
+        return {text, error.kind() == AIEditorError::Kind::unavailable
+                          ? "no local language model answered"
+                          : "the language model failed: " + error.reason()};
+    } catch (const std::exception& error) {
+        return {text, std::string("the language model failed: ") + error.what()};
     }
+    if (cleaned.empty()) {
+        return {text, "the language model gave an empty answer"};
+    }
+    if (TemplateLibrary::looksLikeRunawayExpansion(text, cleaned) ||
+        TemplateLibrary::containsInstructionEcho(cleaned, generic->instruction)) {
+        return {text,
+                "the language model's answer was unusable (far longer than the transcript, or "
+                "its instructions repeated)"};
+    }
+    return {std::move(cleaned), std::nullopt};
 }
 
 }  // namespace parlo

@@ -59,12 +59,27 @@ TEST_F(FileTranscriptionTest, CleanupUsesGenericWithoutPersonalizationAndNeverLo
         const char* name;
         std::function<std::string()> answer;  // throws for a failing model
         const char* text;
+        std::optional<std::string> problem;
     };
+    std::string runaway;
+    for (int i = 0; i < 70; ++i) {
+        runaway += "more ";
+    }
+    const std::string generic = shapes.shape("generic")->instruction;
     const std::vector<Case> cases{
-        {"cleaned", [] { return std::string("The raw words."); }, "The raw words."},
-        {"empty answer", [] { return std::string(); }, "the raw words"},
+        {"cleaned", [] { return std::string("The raw words."); }, "The raw words.", std::nullopt},
+        {"empty answer", [] { return std::string(); }, "the raw words",
+         "the language model gave an empty answer"},
         {"model fails", []() -> std::string { throw AIEditorError::modelFailed("timeout"); },
-         "the raw words"},
+         "the raw words", "the language model failed: timeout"},
+        {"no model", []() -> std::string { throw AIEditorError::unavailable(); }, "the raw words",
+         "no local language model answered"},
+        {"runaway", [&] { return runaway; }, "the raw words",
+         "the language model's answer was unusable (far longer than the transcript, or its "
+         "instructions repeated)"},
+        {"echo", [&] { return "Sure. " + generic; }, "the raw words",
+         "the language model's answer was unusable (far longer than the transcript, or its "
+         "instructions repeated)"},
     };
     for (const Case& c : cases) {
         editor.onEdit = [&](const Transcript& transcript, const OutputShape& shape,
@@ -78,6 +93,7 @@ TEST_F(FileTranscriptionTest, CleanupUsesGenericWithoutPersonalizationAndNeverLo
             FileTranscription::run(media("tone-48k-mono.flac"), engine, &editor, shapes, {});
         EXPECT_EQ(result.text, c.text) << c.name;
         EXPECT_EQ(result.transcript.text, "the raw words") << c.name;
+        EXPECT_EQ(result.cleanupProblem, c.problem) << c.name;
     }
 }
 
