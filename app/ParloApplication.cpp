@@ -19,6 +19,7 @@
 #include "app/settings/PendingTab.hpp"
 #include "app/settings/PersonalizationTab.hpp"
 #include "app/settings/PrivacyTab.hpp"
+#include "app/settings/ShapesTab.hpp"
 #include "app/settings/SpeechTab.hpp"
 #include "app/settings/StatsTab.hpp"
 #include "app/settings/TranscribeTab.hpp"
@@ -174,6 +175,8 @@ bool ParloApplication::build() {
 
 void ParloApplication::addSettingsTabs(Pasteboard& pasteboard) {
     SettingsWindow& window = *settingsWindow_;
+    applicationNames_ =
+        std::make_unique<ApplicationNames>(ApplicationNames::foldersFromEnvironment());
     UserDefaults& settings = *settings_;
     const AppServices& services = state_->services();
     const auto pending = [](const char* heading, const char* description) {
@@ -195,9 +198,7 @@ void ParloApplication::addSettingsTabs(Pasteboard& pasteboard) {
                                                    },
                                                    services.aiUnavailableReason}));
     window.addTab(SettingsTab::shapes,
-                  pending("Shapes",
-                          "Editing the output shapes and choosing which application "
-                          "uses which shape will be here in a coming version."));
+                  new ShapesTab(settings, *settingsChanges_, *applicationNames_));
     window.addTab(SettingsTab::personalization, new PersonalizationTab(*services.personalization));
     window.addTab(SettingsTab::history,
                   pending("History",

@@ -18,6 +18,7 @@
 #include "app/tray/TrayView.hpp"
 #include "core/app/AppState.hpp"
 #include "core/app/LoginItem.hpp"
+#include "core/shape/ApplicationNames.hpp"
 #include "core/util/XdgPaths.hpp"
 #include "core/view/ApplicationNavigation.hpp"
 #include "core/view/IndicatorController.hpp"
@@ -77,6 +78,7 @@ class ParloApplication final : public ApplicationNavigation {
     std::shared_ptr<UserDefaults> settings_;
     std::shared_ptr<Logger> logger_;
     std::unique_ptr<LoginItem> loginItem_;
+    std::unique_ptr<ApplicationNames> applicationNames_;  // for the Shapes and History tabs
     std::unique_ptr<AppState> state_;
     std::unique_ptr<StateSignals> signals_;
     std::unique_ptr<SettingsChanges> settingsChanges_;
