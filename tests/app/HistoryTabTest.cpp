@@ -309,6 +309,7 @@ TEST_F(HistoryTabTest, ClearAllDeletesOnlyAfterConfirmation) {
     EXPECT_EQ(child<QLabel>("emptyCaption").text(), "Dictate something and it'll appear here.");
     EXPECT_FALSE(clear.isEnabled());
     EXPECT_FALSE(child<QPushButton>("export").isEnabled());
+    test::saveScreenshot(tab->grab(), "settings-history-empty");
 }
 
 TEST_F(HistoryTabTest, TheContextMenuCopiesRewritesAndDeletesTheRecord) {
