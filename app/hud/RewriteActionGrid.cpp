@@ -51,12 +51,14 @@ int RewriteActionGrid::heightForWidth(int width) const {
 }
 
 QSize RewriteActionGrid::sizeHint() const {
-    const int width = 3 * minimumColumnWidth + 2 * spacing;
-    return {width, heightForWidth(width)};
+    return minimumSizeHint();
 }
 
+// Three columns at least: a window's minimum height is taken from its content's minimum size,
+// which would otherwise be the seven rows of a single column.
 QSize RewriteActionGrid::minimumSizeHint() const {
-    return {minimumColumnWidth, heightForWidth(minimumColumnWidth)};
+    const int width = 3 * minimumColumnWidth + 2 * spacing;
+    return {width, heightForWidth(width)};
 }
 
 void RewriteActionGrid::resizeEvent(QResizeEvent* event) {
