@@ -77,6 +77,22 @@ QPixmap closeSymbol(const QColor& fill, const QColor& cross) {
     });
 }
 
+// The panel's card: its rounded background, under the controls, so that one opacity fades both
+// together.
+class Card final : public QWidget {
+  public:
+    using QWidget::QWidget;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPainterPath path = card(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.fillPath(path, palette().color(QPalette::Window));
+        painter.strokePath(path, QPen(palette().color(QPalette::Mid), 1.0));
+    }
+};
+
 QFont scaledFont(const QFont& base, qreal factor) {
     QFont font = base;
     font.setPointSizeF(base.pointSizeF() * factor);
@@ -103,9 +119,7 @@ RewritePanelView::RewritePanelView(std::function<double()> opacity, std::optiona
         setMask(QRegion(card(QRectF(rect())).toFillPolygon().toPolygon()));
     }
 
-    // The controls live on a content widget of their own, so that they can be faded with the
-    // card's background.
-    content_ = new QWidget(this);
+    content_ = new Card(this);
     content_->setGeometry(rect());
     contentOpacity_ = new QGraphicsOpacityEffect(content_);
     contentOpacity_->setEnabled(false);
@@ -226,20 +240,6 @@ double RewritePanelView::currentOpacity() const {
         return 1.0;
     }
     return std::clamp(opacity_ ? opacity_() : 1.0, 0.2, 1.0);
-}
-
-void RewritePanelView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (composited_) {
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(rect(), Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setOpacity(currentOpacity());
-    }
-    const QPainterPath path = card(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    painter.fillPath(path, palette().color(QPalette::Window));
-    painter.strokePath(path, QPen(palette().color(QPalette::Mid), 1.0));
 }
 
 }  // namespace parlo

@@ -44,9 +44,6 @@ class RewritePanelView final : public QWidget, public RewritePanelSurface {
     QMenu* shapeMenu() const { return shapeMenu_; }
     QToolButton* closeButton() const { return closeButton_; }
 
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-
   private:
     double currentOpacity() const;
 

@@ -165,5 +165,31 @@ TEST_F(RewritePanelWindowTest, AShowTwoSecondsIntoSixKeepsItUpSixSecondsFromTher
     EXPECT_TRUE(actions.empty());
 }
 
+TEST_F(RewritePanelWindowTest, WithACompositorTheWholePanelTakesTheUsersOpacity) {
+    // What a compositing manager would blend: the window's own pixels with their alpha.
+    double opacity = 1.0;
+    RewritePanelWindow composited(
+        queue, [&] { return opacity; }, true);
+    RewritePanelView& view = composited.view();
+    const QPushButton& shorter = *view.actionButton(RewriteAction::shorter);
+    const auto alphaAt = [&](QPoint point) {
+        composited.show(6, shapes, {}, {});
+        QCoreApplication::sendPostedEvents();
+        test::processEventsFor(50ms);
+        return view.grab().toImage().pixelColor(point).alphaF();
+    };
+    for (const double setting : {1.0, 0.4, 0.05}) {
+        opacity = setting;
+        const double expected = std::max(setting, 0.2);  // the slider's lowest value
+        EXPECT_NEAR(alphaAt({6, view.height() / 2}), expected, 0.02) << setting;  // background
+        EXPECT_NEAR(alphaAt(shorter.mapTo(&view, shorter.rect().center())), expected, 0.02)
+            << setting;
+        EXPECT_NEAR(alphaAt({0, 0}), 0.0, 0.02) << setting;  // outside the rounded corner
+        if (setting == 0.4) {
+            test::saveScreenshot(view.grab(), "rewrite-panel-composited-at-40-percent");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace parlo
