@@ -51,12 +51,34 @@ std::string errorDetail(std::string_view body) {
     return detail;
 }
 
+// What the user can do about it first, then what the server said.
 std::string httpFailure(const ModelServerConnection::Response& response) {
-    std::string reason = "the model server answered HTTP " + std::to_string(response.status);
+    std::string http = "HTTP " + std::to_string(response.status);
     if (const std::string detail = errorDetail(response.body); !detail.empty()) {
-        reason += ": " + detail;
+        http += ": " + detail;
     }
-    return reason;
+    const long status = response.status;
+    if (status == 401 || status == 403) {
+        return "the model server refused the API key (" + http + ")";
+    }
+    if (status == 400 || status == 413) {
+        return "the model server rejected the request; the text may be too long for the model "
+               "(" +
+               http + ")";
+    }
+    if (status == 404) {
+        return "the model server does not know this model or address (" + http + ")";
+    }
+    if (status == 429) {
+        return "the model server is busy; try again (" + http + ")";
+    }
+    if (status == 503) {
+        return "the model server is not ready; it may still be loading its model (" + http + ")";
+    }
+    if (status >= 500) {
+        return "the model server failed (" + http + ")";
+    }
+    return "the model server answered " + http;
 }
 
 }  // namespace
@@ -91,13 +113,17 @@ std::optional<std::vector<std::string>> ChatCompletionsClient::listModels() cons
 }
 
 std::string ChatCompletionsClient::complete(std::string_view model, std::string_view systemMessage,
-                                            std::string_view userMessage) const {
-    const json request{
+                                            std::string_view userMessage,
+                                            std::optional<std::size_t> maxTokens) const {
+    json request{
         {"model", model},
         {"messages", json::array({json{{"role", "system"}, {"content", systemMessage}},
                                   json{{"role", "user"}, {"content", userMessage}}})},
         {"stream", false},
     };
+    if (maxTokens) {
+        request["max_tokens"] = *maxTokens;
+    }
     // Text that is not valid UTF-8 is sent with replacement characters rather than not at all.
     const std::string body = request.dump(-1, ' ', false, json::error_handler_t::replace);
 
@@ -118,6 +144,11 @@ std::string ChatCompletionsClient::complete(std::string_view model, std::string_
     if (!parsed->is_object() || !parsed->contains(contentPath) ||
         !(*parsed)[contentPath].is_string()) {
         throw AIEditorError::modelFailed("the model server's answer has no message text");
+    }
+    // An answer the server stopped at its length limit is not the text asked for.
+    const json::json_pointer finishPath("/choices/0/finish_reason");
+    if (parsed->contains(finishPath) && (*parsed)[finishPath] == "length") {
+        throw AIEditorError::modelFailed("the model's answer was cut off at its length limit");
     }
     return (*parsed)[contentPath].get<std::string>();
 }

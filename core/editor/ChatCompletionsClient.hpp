@@ -21,10 +21,12 @@ class ChatCompletionsClient {
     // The ids of the server's models in the server's order; nullopt when the server does not
     // answer its model list in time or answers something that is not one.
     std::optional<std::vector<std::string>> listModels() const;
-    // The text of the model's answer to one system and one user message. Every failure throws
-    // AIEditorError::modelFailed with a readable reason.
+    // The text of the model's answer to one system and one user message, at most `maxTokens`
+    // long. Every failure throws AIEditorError::modelFailed with a reason a user can act on; an
+    // answer cut off at the length limit is a failure.
     std::string complete(std::string_view model, std::string_view systemMessage,
-                         std::string_view userMessage) const;
+                         std::string_view userMessage,
+                         std::optional<std::size_t> maxTokens = std::nullopt) const;
 
   private:
     ModelServerConnection connection_;

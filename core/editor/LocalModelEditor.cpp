@@ -73,7 +73,8 @@ void LocalModelEditor::prewarm() {
     // Only loads the model; the answer does not matter and a failure shows at the first real use.
     try {
         if (const auto server = findServer()) {
-            server->client.complete(server->model, warmUpInstructions, warmUpPrompt);
+            server->client.complete(server->model, warmUpInstructions, warmUpPrompt,
+                                    TemplateLibrary::answerTokenLimit(warmUpPrompt));
         }
     } catch (const std::exception&) {
     }
@@ -91,8 +92,8 @@ std::string LocalModelEditor::run(std::string_view instructions, std::string_vie
         throw AIEditorError::unavailable();
     }
     // A model's text reaches terminals and other applications' text fields: no control codes.
-    const std::string answer = UnicodeText::withoutControlCharacters(
-        server->client.complete(server->model, instructions, prompt));
+    const std::string answer = UnicodeText::withoutControlCharacters(server->client.complete(
+        server->model, instructions, prompt, TemplateLibrary::answerTokenLimit(prompt)));
     return TemplateLibrary::stripWrappingCodeFence(TemplateLibrary::stripEchoedInstruction(
         TemplateLibrary::stripFramingTags(answer), cleanerInstruction));
 }

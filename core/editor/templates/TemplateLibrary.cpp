@@ -215,6 +215,11 @@ bool TemplateLibrary::looksLikeRunawayExpansion(std::string_view raw, std::strin
     return outputWords > std::max(4 * rawWords, rawWords + 60);
 }
 
+std::size_t TemplateLibrary::answerTokenLimit(std::string_view text) {
+    const std::size_t words = UnicodeText::splitWords(text).size();
+    return 2 * std::max(4 * words, words + 60) + 64;
+}
+
 bool TemplateLibrary::containsInstructionEcho(std::string_view output,
                                               std::string_view instruction) {
     const std::vector<std::size_t> boundaries = UnicodeText::graphemeBoundaries(instruction);

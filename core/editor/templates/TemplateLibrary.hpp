@@ -33,6 +33,10 @@ class TemplateLibrary {
 
     // True when the answer has far more words than the dictation.
     static bool looksLikeRunawayExpansion(std::string_view raw, std::string_view output);
+    // A bound on the tokens of an answer to a prompt holding `text`: generous for any answer the
+    // runaway rule would keep (a token is rarely more than half a word), so that a model that
+    // never stops costs seconds, not the request's whole timeout.
+    static std::size_t answerTokenLimit(std::string_view text);
     // True when the answer repeats the instruction, or a 40-character stretch of a long one.
     static bool containsInstructionEcho(std::string_view output, std::string_view instruction);
 };

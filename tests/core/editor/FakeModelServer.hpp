@@ -1,6 +1,7 @@
 #ifndef PARLO_TESTS_CORE_EDITOR_FAKEMODELSERVER_HPP
 #define PARLO_TESTS_CORE_EDITOR_FAKEMODELSERVER_HPP
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -82,6 +83,11 @@ class FakeModelServer {
             throw std::runtime_error("cannot bind a loopback port");
         }
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // A stop() before the server counts as running is ignored, and the join would then
+        // wait for ever: a test that never calls the server ends at once.
+        while (!server_.is_running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 
     ~FakeModelServer() {

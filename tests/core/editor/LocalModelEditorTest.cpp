@@ -34,7 +34,8 @@ json chatRequest(std::string_view model, std::string_view system, std::string_vi
     return json{{"model", model},
                 {"messages", json::array({json{{"role", "system"}, {"content", system}},
                                           json{{"role", "user"}, {"content", user}}})},
-                {"stream", false}};
+                {"stream", false},
+                {"max_tokens", TemplateLibrary::answerTokenLimit(user)}};
 }
 
 std::string refusedURL() {
@@ -121,11 +122,18 @@ TEST_F(LocalModelEditorTest, FailedRequestsBecomeModelFailedWithAReadableReason)
     };
     const std::vector<Case> cases{
         {{500, R"({"error":{"code":500,"message":"model crashed","type":"server_error"}})"},
-         "HTTP 500: model crashed"},
+         "the model server failed (HTTP 500: model crashed)"},
+        {{401, R"({"error":{"message":"Invalid API Key","type":"authentication_error"}})"},
+         "the model server refused the API key (HTTP 401: Invalid API Key)"},
+        {{400, R"({"error":{"message":"the request exceeds the available context size"}})"},
+         "the text may be too long for the model"},
+        {{200, R"({"choices":[{"message":{"role":"assistant","content":"Half an ans"},)"
+               R"("finish_reason":"length"}]})"},
+         "cut off at its length limit"},
         {{404, R"({"error":"model \"x\" not found, try pulling it first"})"},
          "HTTP 404: model \"x\" not found"},
         {{503, "<html>Service\nUnavailable</html>", "text/html"},
-         "HTTP 503: <html>Service Unavailable</html>"},
+         "it may still be loading its model (HTTP 503: <html>Service Unavailable</html>)"},
         {{200, "this is not json", "text/plain"}, "not JSON"},
         {{200, R"({"choices":[]})"}, "no message text"},
         {{200, R"({"choices":[{"message":{"role":"assistant","content":null}}]})"},
@@ -174,6 +182,23 @@ TEST_F(LocalModelEditorTest, WithoutAServerEveryOperationIsUnavailable) {
     defaults.set(LocalModelEditor::modelKey, "llama3.2");  // a named model needs no list entry
     EXPECT_TRUE(editor.isAvailable());
     EXPECT_TRUE(server.chats().empty());
+}
+
+TEST(TemplateLibraryLimits, AnAnswersLengthIsBoundedByTheTextsLength) {
+    EXPECT_EQ(TemplateLibrary::answerTokenLimit("one two three"), 2U * 63 + 64);
+    std::string manyWords;
+    for (int i = 0; i < 300; ++i) {
+        manyWords += "word ";
+    }
+    EXPECT_EQ(TemplateLibrary::answerTokenLimit(manyWords), 2U * 1200 + 64);
+    // Never below what the runaway rule lets through.
+    for (const std::size_t words : {0U, 10U, 100U, 1000U}) {
+        std::string text;
+        for (std::size_t i = 0; i < words; ++i) {
+            text += "w ";
+        }
+        EXPECT_GE(TemplateLibrary::answerTokenLimit(text), std::max(4 * words, words + 60));
+    }
 }
 
 TEST_F(LocalModelEditorTest, ControlCharactersFromTheModelAreRemoved) {
