@@ -10,11 +10,12 @@
 #include <thread>
 
 #include "app/QtPasteboard.hpp"
-#include "app/edit/EditWindowPlaceholder.hpp"
-#include "app/hud/RewritePanelPlaceholder.hpp"
+#include "app/edit/EditWindowDialog.hpp"
+#include "app/hud/RewritePanelWindow.hpp"
 #include "app/settings/AboutTab.hpp"
 #include "app/settings/GeneralTab.hpp"
 #include "app/settings/HelpTab.hpp"
+#include "app/settings/HistoryTab.hpp"
 #include "app/settings/MicrophonePicker.hpp"
 #include "app/settings/PendingTab.hpp"
 #include "app/settings/PersonalizationTab.hpp"
@@ -41,6 +42,7 @@ bool trayShows(AppProperty property) {
         case AppProperty::transcribeResult:
         case AppProperty::transcribeFileName:
         case AppProperty::settingsTab:
+        case AppProperty::storedRecords:
         case AppProperty::aiWarmedUp:
         case AppProperty::isDownloadingHUD:
             return false;
@@ -125,7 +127,8 @@ bool ParloApplication::build() {
     gui.mainQueue = queue_;
     gui.indicator = indicator;
     gui.pasteboard = pasteboard;
-    gui.editWindow = std::make_shared<EditWindowPlaceholder>(*pasteboard, *indicator);
+    editWindow_ = std::make_shared<EditWindowDialog>(*pasteboard);
+    gui.editWindow = editWindow_;
     AppServices services;
     try {
         services = DesktopServices::build(gui, paths_);
@@ -140,7 +143,10 @@ bool ParloApplication::build() {
     control_ = std::make_shared<QtApplicationControl>(*queue_, arguments_, *logger_);
     control_->setHooks({.quit = [this] { quit(); }, .isOnboardingOpen = [] { return false; }});
     services.application = control_;
-    services.rewritePanel = std::make_shared<RewritePanelPlaceholder>(*logger_);
+    rewritePanel_ = std::make_shared<RewritePanelWindow>(*queue_, [this] {
+        return settings_ ? settings_->number(GeneralTabModel::hudOpacityKey, 1.0) : 1.0;
+    });
+    services.rewritePanel = rewritePanel_;
     state_ = std::make_unique<AppState>(std::move(services));
 
     signals_ = std::make_unique<StateSignals>(state_->properties(), *queue_);
@@ -200,10 +206,8 @@ void ParloApplication::addSettingsTabs(Pasteboard& pasteboard) {
     window.addTab(SettingsTab::shapes,
                   new ShapesTab(settings, *settingsChanges_, *applicationNames_));
     window.addTab(SettingsTab::personalization, new PersonalizationTab(*services.personalization));
-    window.addTab(SettingsTab::history,
-                  pending("History",
-                          "The encrypted history of your dictations, with search and "
-                          "export, will be here in a coming version."));
+    window.addTab(SettingsTab::history, new HistoryTab(*state_, settings, *settingsChanges_,
+                                                       pasteboard, *signals_, *applicationNames_));
     window.addTab(SettingsTab::stats, new StatsTab(*state_, *signals_, *settingsChanges_));
     window.addTab(SettingsTab::transcribe,
                   new TranscribeTab(*state_, settings, *settingsChanges_, pasteboard, *signals_));
@@ -253,6 +257,8 @@ void ParloApplication::shutdown() {
     }
     tray_->hide();
     indicatorWindow_->hide();
+    rewritePanel_->dismiss();
+    editWindow_->hide();
     settingsWindow_->hide();
     quitSignals_.reset();
     // The dictation loop may be waiting for the clipboard, which this thread serves.
@@ -272,6 +278,8 @@ void ParloApplication::shutdown() {
     settingsChanges_.reset();
     signals_.reset();
     state_.reset();
+    rewritePanel_.reset();
+    editWindow_.reset();
     indicator_.reset();
     indicatorWindow_.reset();
     instance_.reset();

@@ -12,7 +12,9 @@
 #include "app/StateSignals.hpp"
 #include "app/bus/BusInterface.hpp"
 #include "app/bus/SingleInstance.hpp"
+#include "app/edit/EditWindowDialog.hpp"
 #include "app/hud/IndicatorWindow.hpp"
+#include "app/hud/RewritePanelWindow.hpp"
 #include "app/settings/SettingsChanges.hpp"
 #include "app/settings/SettingsWindow.hpp"
 #include "app/tray/TrayView.hpp"
@@ -74,6 +76,8 @@ class ParloApplication final : public ApplicationNavigation {
     std::shared_ptr<QtMainQueue> queue_;
     std::unique_ptr<IndicatorWindow> indicatorWindow_;
     std::unique_ptr<IndicatorController> indicator_;
+    std::shared_ptr<RewritePanelWindow> rewritePanel_;
+    std::shared_ptr<EditWindowDialog> editWindow_;
     std::shared_ptr<QtApplicationControl> control_;
     std::shared_ptr<UserDefaults> settings_;
     std::shared_ptr<Logger> logger_;

@@ -193,10 +193,8 @@ HistoryTab::HistoryTab(AppState& state, UserDefaults& settings, SettingsChanges&
     });
     connect(&stateSignals, &StateSignals::changed, this,
             [this](const std::set<AppProperty>& changed) {
-                // A delivered dictation or a transcribed file may have added a record.
-                if (isVisible() && (changed.contains(AppProperty::history) ||
-                                    changed.contains(AppProperty::lastOutput) ||
-                                    changed.contains(AppProperty::transcribeStatus))) {
+                // A record was stored (after its dictation or file was announced).
+                if (isVisible() && changed.contains(AppProperty::storedRecords)) {
                     reload();
                 }
             });

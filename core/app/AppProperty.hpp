@@ -25,6 +25,7 @@ enum class AppProperty {
     transcribeResult,
     transcribeFileName,
     settingsTab,
+    storedRecords,
 };
 
 }  // namespace parlo

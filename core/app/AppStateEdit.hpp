@@ -77,6 +77,10 @@ class AppStateEdit {
         assign(&AppStateValues::transcribeFileName, AppProperty::transcribeFileName,
                std::move(value));
     }
+    void noteRecordStored() {
+        ++values_.storedRecords;
+        changed_.push_back(AppProperty::storedRecords);
+    }
     void setSettingsTab(SettingsTab value) {
         assign(&AppStateValues::settingsTab, AppProperty::settingsTab, value);
     }

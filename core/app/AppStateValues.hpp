@@ -1,6 +1,7 @@
 #ifndef PARLO_CORE_APP_APPSTATEVALUES_HPP
 #define PARLO_CORE_APP_APPSTATEVALUES_HPP
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ struct AppStateValues {
     std::string transcribeResult;
     std::optional<std::string> transcribeFileName;
     SettingsTab settingsTab = SettingsTab::general;  // the tab the settings window shows
+    // Records stored in the history since launch: views that list the history read it again
+    // when this moves (a record is stored after its dictation is announced).
+    std::uint64_t storedRecords = 0;
 
     friend bool operator==(const AppStateValues&, const AppStateValues&) = default;
 };

@@ -49,8 +49,11 @@ void DictationDelivery::record(const Dictation& dictation) {
             if (const auto store = services_.history->store()) {
                 try {
                     store->add(*record);
-                } catch (const std::exception&) {
+                    properties_.modify([](AppStateEdit& edit) { edit.noteRecordStored(); });
+                } catch (const std::exception& error) {
                     // The dictation is delivered all the same.
+                    services_.logger->log(std::string("History record not stored: ") +
+                                          error.what());
                 }
             }
         }

@@ -60,8 +60,10 @@ void FileTranscriptionFlow::finish(const FileTranscription::Result& result) {
         try {
             store->add(HistoryRecord{newUuidString(), services_.clock->now(), std::nullopt, "file",
                                      "File import", result.transcript.text, result.text});
-        } catch (const std::exception&) {
+            properties_.modify([](AppStateEdit& edit) { edit.noteRecordStored(); });
+        } catch (const std::exception& error) {
             // The result is shown and copied all the same.
+            services_.logger->log(std::string("History record not stored: ") + error.what());
         }
     }
 }
