@@ -129,8 +129,9 @@ int TranscribeCommand::transcribe(const TranscribeOptions& options, Logger& logg
             secrets = environment_.secrets ? environment_.secrets()
                                            : std::make_unique<EmptySecretStore>();
             editor = std::make_unique<LocalModelEditor>(settings, *secrets, logger);
-            if (!editor->isAvailable()) {
-                progress.note("No local language model answered; the text is not cleaned up.");
+            if (const auto why = editor->unavailableReason()) {
+                progress.note("No local language model is used (" + *why +
+                              "); the text is not cleaned up.");
                 editor.reset();
             }
         }

@@ -88,20 +88,26 @@ ChatCompletionsClient::ChatCompletionsClient(ModelServerConnection connection,
                                              std::chrono::milliseconds chatTimeout)
     : connection_(std::move(connection)), listTimeout_(listTimeout), chatTimeout_(chatTimeout) {}
 
-std::optional<std::vector<std::string>> ChatCompletionsClient::listModels() const {
+std::optional<std::vector<std::string>> ChatCompletionsClient::listModels(std::string* why) const {
+    const auto fail = [why](std::string reason) -> std::optional<std::vector<std::string>> {
+        if (why != nullptr) {
+            *why = std::move(reason);
+        }
+        return std::nullopt;
+    };
     ModelServerConnection::Response response;
     try {
         response = connection_.get("models", listTimeout_);
     } catch (const std::runtime_error&) {
-        return std::nullopt;
+        return fail("no server answers");
     }
     if (!isSuccess(response.status)) {
-        return std::nullopt;
+        return fail(httpFailure(response));
     }
     const auto parsed = parseJson(response.body);
     if (!parsed || !parsed->is_object() || !parsed->contains("data") ||
         !(*parsed)["data"].is_array()) {
-        return std::nullopt;
+        return fail("the model server's model list is not one");
     }
     std::vector<std::string> ids;
     for (const json& model : (*parsed)["data"]) {

@@ -20,7 +20,8 @@ class ChatCompletionsClient {
 
     // The ids of the server's models in the server's order; nullopt when the server does not
     // answer its model list in time or answers something that is not one.
-    std::optional<std::vector<std::string>> listModels() const;
+    // `why`, when given, says what was wrong when there is no list.
+    std::optional<std::vector<std::string>> listModels(std::string* why = nullptr) const;
     // The text of the model's answer to one system and one user message, at most `maxTokens`
     // long. Every failure throws AIEditorError::modelFailed with a reason a user can act on; an
     // answer cut off at the length limit is a failure.

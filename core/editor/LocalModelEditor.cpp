@@ -141,9 +141,11 @@ std::optional<LocalModelEditor::Server> LocalModelEditor::findServer(
         ChatCompletionsClient client(ModelServerConnection(std::move(*endpoint), std::move(key),
                                                            options_.availabilityTimeout),
                                      options_.availabilityTimeout, options_.requestTimeout);
-        const auto models = client.listModels();
+        std::string listFailure;
+        const auto models = client.listModels(&listFailure);
         if (!models) {
-            note("no server answers at " + candidate);
+            note(listFailure == "no server answers" ? "no server answers at " + candidate
+                                                    : candidate + ": " + listFailure);
             continue;
         }
         std::string model;

@@ -69,7 +69,11 @@ WhisperTranscriber& WhisperEngine::pipeline(const ProgressSink& progress) {
     } catch (const WhisperModelError&) {
         // A file damaged on disk would fail every time: set it aside so the next attempt fetches
         // a fresh copy, keeping the bytes for whoever wants to look at them.
-        std::filesystem::rename(path, path.string() + ".damaged", ignored);
+        std::filesystem::path aside = path.string() + ".damaged";
+        for (int copy = 2; std::filesystem::exists(aside, ignored); ++copy) {
+            aside = path.string() + ".damaged-" + std::to_string(copy);  // keep earlier ones
+        }
+        std::filesystem::rename(path, aside, ignored);
         throw;
     }
     pipeline_ = std::make_unique<WhisperTranscriber>(std::move(model), options_.transcription);

@@ -186,6 +186,21 @@ struct Transfer {
     }
 };
 
+struct RemoveIfEmpty {
+    explicit RemoveIfEmpty(std::filesystem::path file) : path(std::move(file)) {}
+    RemoveIfEmpty(const RemoveIfEmpty&) = delete;
+    RemoveIfEmpty& operator=(const RemoveIfEmpty&) = delete;
+    ~RemoveIfEmpty() {
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(path, ignored) &&
+            std::filesystem::file_size(path, ignored) == 0) {
+            std::filesystem::remove(path, ignored);
+        }
+    }
+
+    std::filesystem::path path;
+};
+
 }  // namespace
 
 ModelDownloader::ModelDownloader() : ModelDownloader(Options{}) {}
@@ -208,6 +223,9 @@ void ModelDownloader::download(const std::string& url, const std::filesystem::pa
     }
     report(0.0);
     const std::filesystem::path part = target.string() + ".part";
+    // A transfer that failed before its first byte leaves nothing behind; a partial file stays
+    // for the next attempt to resume.
+    const RemoveIfEmpty leftover{part};
     std::string announcedLinked, announcedFirst;
 
     for (int attempt = 1;; ++attempt) {

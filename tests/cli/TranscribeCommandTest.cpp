@@ -252,7 +252,16 @@ TEST_F(TranscribeCommandTest, PolishAsksTheLocalModelAndKeepsTheTextWithoutOne) 
     const auto raw = run({sample.c_str(), "--polish"});
     EXPECT_EQ(raw.status, 0);
     EXPECT_EQ(raw.out, std::string(sampleWords) + "\n");
-    EXPECT_THAT(raw.err, HasSubstr("No local language model answered"));
+    EXPECT_THAT(raw.err, HasSubstr("No local language model is used (no server answers at "
+                                   "http://127.0.0.1:9/v1)"));
+
+    // A server that answers the list but refuses the chat: the raw text, and why.
+    setting("aiEndpoint", server.baseURL());
+    server.answer({401, R"({"error":{"message":"Invalid API Key"}})"});
+    const auto refused = run({sample.c_str(), "--polish"});
+    EXPECT_EQ(refused.status, 0);
+    EXPECT_EQ(refused.out, std::string(sampleWords) + "\n");
+    EXPECT_THAT(refused.err, HasSubstr("the model server refused the API key"));
 }
 
 }  // namespace

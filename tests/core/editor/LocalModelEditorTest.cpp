@@ -218,6 +218,15 @@ TEST_F(LocalModelEditorTest, TheReasonForNoModelNamesWhatWasTried) {
     defaults.set(LocalModelEditor::endpointKey, server.baseURL());
     server.setModelList(200, R"({"object":"list","data":[]})");
     EXPECT_EQ(editor.unavailableReason(), "the server at " + server.baseURL() + " offers no model");
+    server.setModelList(503, R"({"error":{"message":"Loading model"}})");
+    EXPECT_EQ(editor.unavailableReason(),
+              server.baseURL() +
+                  ": the model server is not ready; it may still be loading its model (HTTP "
+                  "503: Loading model)");
+    defaults.set(LocalModelEditor::endpointKey, "ftp://127.0.0.1/v1");
+    EXPECT_EQ(editor.unavailableReason(), "aiEndpoint is not an http or https URL");
+    defaults.set(LocalModelEditor::endpointKey, server.baseURL());
+    server.setModelList(200, R"({"object":"list","data":[]})");
     defaults.set(LocalModelEditor::modelKey, "llama3.2");
     EXPECT_EQ(editor.unavailableReason(), std::nullopt);
 }

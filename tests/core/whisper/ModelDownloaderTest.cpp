@@ -95,7 +95,8 @@ TEST_F(ModelDownloaderTest, MissingFileIsAnError) {
         EXPECT_NE(std::string(error.what()).find("404"), std::string::npos) << error.what();
     }
     EXPECT_FALSE(std::filesystem::exists(target()));
-    EXPECT_EQ(host_.ranges().size(), 1u);  // not retried
+    EXPECT_FALSE(std::filesystem::exists(part()));  // nothing arrived: nothing left behind
+    EXPECT_EQ(host_.ranges().size(), 1u);           // not retried
 }
 
 TEST_F(ModelDownloaderTest, StallingServerTimesOutAndKeepsOnlyThePart) {

@@ -10,6 +10,7 @@
 #include "core/stt/STTError.hpp"
 #include "core/stt/WhisperEngine.hpp"
 #include "core/util/CapturingLogger.hpp"
+#include "core/util/ReadFile.hpp"
 #include "core/whisper/WhisperDownloadError.hpp"
 #include "core/whisper/WhisperModelError.hpp"
 #include "tests/support/TempDir.hpp"
@@ -123,6 +124,14 @@ TEST_F(WhisperEngineTest, DamagedModelOnDiskIsReportedAndSetAsideForAFreshDownlo
     EXPECT_TRUE(std::filesystem::exists(modelFile().string() + ".damaged"));
     e.prepare({});
     EXPECT_EQ(host_.ranges().size(), 1u);
+
+    // A second damaged copy is kept beside the first, not over it.
+    std::filesystem::remove(modelFile());
+    std::ofstream(modelFile()) << "damaged again";
+    auto again = engine();
+    EXPECT_THROW(again.prepare({}), WhisperModelError);
+    EXPECT_EQ(readWholeFile(modelFile().string() + ".damaged"), "not a model");
+    EXPECT_EQ(readWholeFile(modelFile().string() + ".damaged-2"), "damaged again");
 }
 
 TEST_F(WhisperEngineTest, UnknownIdentifierOrBadBaseAddress) {
