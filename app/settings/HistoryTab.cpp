@@ -22,6 +22,7 @@
 #include "app/Background.hpp"
 #include "app/settings/FormStyle.hpp"
 #include "app/settings/HistoryRowDelegate.hpp"
+#include "app/settings/SaveTextDialog.hpp"
 #include "core/history/HistoryExport.hpp"
 #include "core/rewrite/RewriteAction.hpp"
 #include "core/util/AtomicFile.hpp"
@@ -411,16 +412,8 @@ QString HistoryTab::askForExportPath(const QString& proposedName) {
     if (dialogs_.chooseExportPath) {
         return dialogs_.chooseExportPath(proposedName);
     }
-    QFileDialog dialog(this, QStringLiteral("Export History"), QDir::homePath(),
-                       QStringLiteral("Plain text (*.txt)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
-    dialog.selectFile(proposedName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return {};
-    }
-    return dialog.selectedFiles().constFirst();
+    return SaveTextDialog::ask(this, QStringLiteral("Export History"),
+                               QStringLiteral("Plain text (*.txt)"), proposedName);
 }
 
 bool HistoryTab::confirmClearAll() {

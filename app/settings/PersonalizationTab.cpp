@@ -14,6 +14,7 @@
 
 #include "app/Background.hpp"
 #include "app/settings/FormStyle.hpp"
+#include "app/settings/SaveTextDialog.hpp"
 #include "core/personalization/DictionaryImport.hpp"
 #include "core/view/PersonalizationTabModel.hpp"
 
@@ -289,16 +290,8 @@ QString PersonalizationTab::askForFile(const QString& title, const QString& filt
 }
 
 QString PersonalizationTab::askForExportPath(const QString& proposedName) {
-    QFileDialog dialog(this, QStringLiteral("Export Dictionary"), QDir::homePath(),
-                       qt(Model::exportFilter));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
-    dialog.selectFile(proposedName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return {};
-    }
-    return dialog.selectedFiles().constFirst();
+    return SaveTextDialog::ask(this, QStringLiteral("Export Dictionary"), qt(Model::exportFilter),
+                               proposedName);
 }
 
 }  // namespace parlo

@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "app/settings/FormStyle.hpp"
+#include "app/settings/SaveTextDialog.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/view/TranscribeTabModel.hpp"
 
@@ -290,16 +291,8 @@ QString TranscribeTab::askForSavePath(const QString& proposedName) {
     if (dialogs_.chooseSavePath) {
         return dialogs_.chooseSavePath(proposedName);
     }
-    QFileDialog dialog(this, QStringLiteral("Save Transcript"), QDir::homePath(),
-                       qt(TranscribeTabModel::saveFilter));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
-    dialog.selectFile(proposedName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return {};
-    }
-    return dialog.selectedFiles().constFirst();
+    return SaveTextDialog::ask(this, QStringLiteral("Save Transcript"),
+                               qt(TranscribeTabModel::saveFilter), proposedName);
 }
 
 void TranscribeTab::dragEnterEvent(QDragEnterEvent* event) {
