@@ -1,6 +1,5 @@
 #include "app/settings/ShapesTab.hpp"
 
-#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -11,10 +10,10 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QUrl>
-#include <filesystem>
 #include <set>
 
+#include "app/settings/ChooseAppDialog.hpp"
+#include "app/settings/ElidedLabel.hpp"
 #include "app/settings/FormStyle.hpp"
 
 namespace parlo {
@@ -31,30 +30,6 @@ constexpr int mappingWidth = 640;
 QString qt(const std::string& text) {
     return QString::fromStdString(text);
 }
-
-// A one-line label that shortens its text with "…" to the width it gets, instead of asking for
-// the width of the whole text.
-class ElidedLabel final : public QLabel {
-  public:
-    ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent)
-        : QLabel(text, parent), mode_(mode) {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(text);
-    }
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const QRect area = contentsRect();
-        style()->drawItemText(&painter, area, static_cast<int>(alignment()), palette(), isEnabled(),
-                              fontMetrics().elidedText(text(), mode_, area.width()),
-                              foregroundRole());
-    }
-
-  private:
-    Qt::TextElideMode mode_;
-};
 
 // The mark of a user's own shape: a person, from the icon theme, else drawn.
 QIcon customShapeSymbol(const QWidget& widget) {
@@ -95,40 +70,6 @@ void markDestructive(QPushButton* button) {
     button->setPalette(palette);
 }
 
-// The applications folders that exist; the system's first, where installed applications are.
-QStringList applicationFolders() {
-    QStringList system;
-    QStringList user;
-    const auto folders = ApplicationNames::foldersFromEnvironment();
-    for (std::size_t index = 0; index < folders.size(); ++index) {
-        std::error_code error;
-        if (std::filesystem::is_directory(folders[index], error)) {
-            (index == 0 ? user : system).append(qt(folders[index].string()));
-        }
-    }
-    return system + user;
-}
-
-QString chooseWithFileDialog(QWidget* parent) {
-    QFileDialog dialog(parent, QStringLiteral("Choose App"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QStringLiteral("Applications (*.desktop)"));
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
-    const QStringList folders = applicationFolders();
-    if (!folders.isEmpty()) {
-        dialog.setDirectory(folders.front());
-        QList<QUrl> places;
-        for (const QString& folder : folders) {
-            places.append(QUrl::fromLocalFile(folder));
-        }
-        dialog.setSidebarUrls(places);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return {};
-    }
-    return dialog.selectedFiles().front();
-}
-
 }  // namespace
 
 ShapesTab::ShapesTab(UserDefaults& settings, SettingsChanges& changes,
@@ -138,7 +79,7 @@ ShapesTab::ShapesTab(UserDefaults& settings, SettingsChanges& changes,
       model_(settings, applicationNames),
       chooseDesktopFile_(std::move(chooseDesktopFile)) {
     if (!chooseDesktopFile_) {
-        chooseDesktopFile_ = [this] { return chooseWithFileDialog(this); };
+        chooseDesktopFile_ = [this] { return ChooseAppDialog::ask(this); };
     }
 
     // The whole tab scrolls: the list of applications is long.
