@@ -92,8 +92,15 @@ std::string LocalModelEditor::run(std::string_view instructions, std::string_vie
         throw AIEditorError::unavailable();
     }
     // A model's text reaches terminals and other applications' text fields: no control codes.
-    const std::string answer = UnicodeText::withoutControlCharacters(server->client.complete(
-        server->model, instructions, prompt, TemplateLibrary::answerTokenLimit(prompt)));
+    std::string reply;
+    try {
+        reply = server->client.complete(server->model, instructions, prompt,
+                                        TemplateLibrary::answerTokenLimit(prompt));
+    } catch (const AIEditorError&) {
+        forgetFoundServer();  // it may have gone, or changed: look again next time
+        throw;
+    }
+    const std::string answer = UnicodeText::withoutControlCharacters(reply);
     return TemplateLibrary::stripWrappingCodeFence(TemplateLibrary::stripEchoedInstruction(
         TemplateLibrary::stripFramingTags(answer), cleanerInstruction));
 }
@@ -112,6 +119,27 @@ std::optional<LocalModelEditor::Server> LocalModelEditor::findServer(
     }
     const bool allowRemote = defaults_.boolean(allowRemoteKey, false);
     const auto configuredModel = defaults_.string(modelKey);
+
+    // The settings the search depends on: a server found for the same ones a moment ago is
+    // reused, so that a check followed by a request asks for the model list once.
+    std::string inputs = (allowRemote ? "remote|" : "local|") + configuredModel.value_or("") + "|";
+    for (const std::string& candidate : candidates) {
+        inputs += candidate + "|";
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (why == nullptr) {
+        std::optional<Found> recent;
+        {
+            const std::lock_guard guard(foundMutex_);
+            if (found_ && found_->inputs == inputs && now - found_->when < reuseFoundServer) {
+                recent = found_;
+            }
+        }
+        // The key in the keyring may have changed since: then the search starts again.
+        if (recent && readApiKey() == recent->apiKey) {
+            return recent->server;
+        }
+    }
     std::optional<std::string> apiKey;
     bool apiKeyRead = false;
 
@@ -157,9 +185,17 @@ std::optional<LocalModelEditor::Server> LocalModelEditor::findServer(
             note("the server at " + candidate + " offers no model");
             continue;  // nothing to ask for
         }
-        return Server{std::move(client), std::move(model)};
+        Server server{std::move(client), std::move(model)};
+        const std::lock_guard guard(foundMutex_);
+        found_ = Found{inputs, apiKey, now, server};
+        return server;
     }
     return std::nullopt;
+}
+
+void LocalModelEditor::forgetFoundServer() {
+    const std::lock_guard guard(foundMutex_);
+    found_.reset();
 }
 
 std::optional<std::string> LocalModelEditor::readApiKey() {

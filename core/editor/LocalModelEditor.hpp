@@ -66,8 +66,10 @@ class LocalModelEditor final : public AIEditor {
         std::string model;
     };
 
-    // `why`, when given, collects what was wrong with each endpoint tried.
+    // `why`, when given, collects what was wrong with each endpoint tried (and the search is
+    // made afresh); without it, a server found a moment ago for the same settings is reused.
     std::optional<Server> findServer(std::vector<std::string>* why = nullptr);
+    void forgetFoundServer();
     std::optional<std::string> readApiKey();
     // One request: unavailable without a server, modelFailed when it fails, else the cleaned
     // answer.
@@ -76,10 +78,20 @@ class LocalModelEditor final : public AIEditor {
     std::string runTransform(std::string_view userPrompt, std::string_view instruction);
     void logOnce(const std::string& line);
 
+    struct Found {
+        std::string inputs;
+        std::optional<std::string> apiKey;  // as read when it was found; never logged
+        std::chrono::steady_clock::time_point when;
+        Server server;
+    };
+    static constexpr std::chrono::seconds reuseFoundServer{30};
+
     UserDefaults& defaults_;
     SecretStore& secrets_;
     Logger& logger_;
     const LocalModelEditorOptions options_;
+    std::mutex foundMutex_;
+    std::optional<Found> found_;
 
     std::mutex loggedMutex_;
     std::set<std::string> logged_;

@@ -201,6 +201,23 @@ TEST(TemplateLibraryLimits, AnAnswersLengthIsBoundedByTheTextsLength) {
     }
 }
 
+TEST_F(LocalModelEditorTest, ACheckThenARequestAskForTheModelListOnce) {
+    LocalModelEditor editor = makeEditor({server.baseURL()});
+    ASSERT_TRUE(editor.isAvailable());
+    server.answerContent("Done.");
+    EXPECT_EQ(editor.rewrite("text", RewriteAction::formal), "Done.");
+    EXPECT_EQ(server.modelListRequests(), 1);
+
+    // A failed request forgets the server; changed settings are a new search.
+    server.answer({500, R"({"error":"busy"})"});
+    EXPECT_THROW(editor.rewrite("text", RewriteAction::formal), AIEditorError);
+    EXPECT_TRUE(editor.isAvailable());
+    EXPECT_EQ(server.modelListRequests(), 2);
+    defaults.set(LocalModelEditor::modelKey, "other-model");
+    EXPECT_TRUE(editor.isAvailable());
+    EXPECT_EQ(server.modelListRequests(), 3);
+}
+
 TEST_F(LocalModelEditorTest, ControlCharactersFromTheModelAreRemoved) {
     LocalModelEditor editor = makeEditor({server.baseURL()});
     server.answerContent("Done\a.\x1b[2J\nNext line.");
