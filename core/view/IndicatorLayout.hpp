@@ -4,28 +4,15 @@
 #include <optional>
 
 #include "core/view/IndicatorMode.hpp"
+#include "core/view/ScreenGeometry.hpp"
 
 namespace parlo {
 
-// The indicator's geometry and bar fills, in device-independent pixels with the y axis pointing
-// down (the desktop's own coordinates).
+// The indicator's geometry and bar fills.
 struct IndicatorLayout {
-    struct Size {
-        int width = 0;
-        int height = 0;
-        friend bool operator==(const Size&, const Size&) = default;
-    };
-    struct Point {
-        int x = 0;
-        int y = 0;
-        friend bool operator==(const Point&, const Point&) = default;
-    };
-    struct Rect {
-        int x = 0;
-        int y = 0;
-        int width = 0;
-        int height = 0;
-    };
+    using Size = ScreenSize;
+    using Point = ScreenPoint;
+    using Rect = ScreenRect;
 
     static constexpr int topMargin = 60;  // below the top edge of the screen
     static constexpr int levelBarWidth = 120;

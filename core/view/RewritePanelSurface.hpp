@@ -7,6 +7,7 @@
 
 #include "core/rewrite/RewriteAction.hpp"
 #include "core/shape/OutputShape.hpp"
+#include "core/view/ScreenGeometry.hpp"
 
 namespace parlo {
 
@@ -18,25 +19,12 @@ struct RewritePanelChoices {
     std::function<void()> close;
 };
 
-// The rewrite panel's window as its controller drives it; GUI thread only. Geometry is in
-// device-independent pixels with the y axis pointing down.
+// The rewrite panel's window as its controller drives it; GUI thread only.
 class RewritePanelSurface {
   public:
-    struct Size {
-        int width = 0;
-        int height = 0;
-    };
-    struct Point {
-        int x = 0;
-        int y = 0;
-        friend bool operator==(const Point&, const Point&) = default;
-    };
-    struct Rect {
-        int x = 0;
-        int y = 0;
-        int width = 0;
-        int height = 0;
-    };
+    using Size = ScreenSize;
+    using Point = ScreenPoint;
+    using Rect = ScreenRect;
 
     virtual ~RewritePanelSurface() = default;
 
