@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,6 +29,7 @@
 #include "app/settings/SettingsChanges.hpp"
 #include "core/history/HistoryExport.hpp"
 #include "core/history/HistoryKeyStore.hpp"
+#include "core/util/ReadFile.hpp"
 #include "core/view/HistoryTabModel.hpp"
 #include "platform/linux/SecretServiceStore.hpp"
 #include "tests/app/QtApplicationEnvironment.hpp"
@@ -44,13 +44,6 @@ namespace parlo {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string contents(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::vector<std::filesystem::path> installedApplications(const test::TempDir& folder) {
     std::ofstream(folder / "org.gnome.TextEditor.desktop")
@@ -211,7 +204,7 @@ TEST_F(HistoryTabTest, SearchesTheEncryptedStoreAsYouTypeAndNamesTheApplications
         sessionKeyring.read(keyring.service(HistoryKeyStore::service), HistoryKeyStore::account);
     ASSERT_TRUE(key.has_value());
     EXPECT_EQ(key->size(), 32U);
-    EXPECT_EQ(contents(harness.dir / "history.sqlite3").find("invoice"), std::string::npos);
+    EXPECT_EQ(readWholeFile(harness.dir / "history.sqlite3").find("invoice"), std::string::npos);
 
     ASSERT_EQ(rows().rowCount(), 3);
     EXPECT_EQ(rowText(0), "Send the invoice today.");
@@ -278,7 +271,7 @@ TEST_F(HistoryTabTest, ExportWritesTheWholeHistoryAsPlainTextWhateverTheSearch) 
     ASSERT_EQ(proposedNames.size(), 2U);
     EXPECT_EQ(proposedNames.back().toStdString(),
               HistoryExport::suggestedFileName(harness.clock->now()));
-    const std::string text = contents(out / "history.txt");
+    const std::string text = readWholeFile(out / "history.txt");
     EXPECT_EQ(text.rfind("Parlo dictation history (2 entries)\n\n", 0), 0U) << text;
     EXPECT_EQ(text, HistoryExport::plainText(store().all()));
     EXPECT_EQ(

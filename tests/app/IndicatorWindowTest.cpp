@@ -17,6 +17,7 @@
 #include "tests/support/QtEvents.hpp"
 #include "tests/support/Screenshots.hpp"
 #include "tests/support/TestClientProcess.hpp"
+#include "tests/support/X11WindowState.hpp"
 #include "tests/support/XTestKeys.hpp"
 
 // Last: Xlib's macros (Bool, Status, None) would break the Qt headers above.
@@ -41,18 +42,9 @@ class IndicatorWindowTest : public ::testing::Test {
 
     // Whether the X server maps the window now (what a user would see).
     bool mappedOnServer() {
-        XWindowAttributes attributes{};
-        return XGetWindowAttributes(x.display(), static_cast<Window>(window->winId()),
-                                    &attributes) != 0 &&
-               attributes.map_state == IsViewable;
+        return test::isViewable(x.display(), static_cast<Window>(window->winId()));
     }
-
-    Window focusedWindow() {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(x.display(), &focus, &revert);
-        return focus;
-    }
+    Window focusedWindow() { return test::focusedWindow(x.display()); }
 
     std::unique_ptr<test::DesktopLock> lock;
     test::XTestKeys x;
@@ -174,9 +166,9 @@ TEST_F(IndicatorWindowTest, WithACompositorTheWholeCapsuleTakesTheUsersOpacity) 
     };
     for (const double setting : {1.0, 0.4, 0.05}) {
         opacity = setting;
-        const double expected = std::max(setting, 0.2);              // the slider's lowest value
+        const double expected = std::max(setting, 0.2);            // the slider's lowest value
         EXPECT_NEAR(alphaAt({8, 16}), expected, 0.02) << setting;  // the background
-        EXPECT_NEAR(alphaAt({0, 0}), 0.0, 0.02) << setting;          // outside the capsule
+        EXPECT_NEAR(alphaAt({0, 0}), 0.0, 0.02) << setting;        // outside the capsule
     }
     test::saveScreenshot(composited.grab(), "indicator-recording-composited-at-5-percent");
 }

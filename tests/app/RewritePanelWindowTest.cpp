@@ -17,6 +17,7 @@
 #include "tests/support/QtEvents.hpp"
 #include "tests/support/Screenshots.hpp"
 #include "tests/support/TestClientProcess.hpp"
+#include "tests/support/X11WindowState.hpp"
 #include "tests/support/XTestKeys.hpp"
 #include "tests/support/XTestPointer.hpp"
 
@@ -49,18 +50,9 @@ class RewritePanelWindowTest : public ::testing::Test {
 
     // Whether the X server maps the window now (what a user would see).
     bool mappedOnServer() {
-        XWindowAttributes attributes{};
-        return XGetWindowAttributes(keys.display(), static_cast<Window>(panel->view().winId()),
-                                    &attributes) != 0 &&
-               attributes.map_state == IsViewable;
+        return test::isViewable(keys.display(), static_cast<Window>(panel->view().winId()));
     }
-
-    Window focusedWindow() {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(keys.display(), &focus, &revert);
-        return focus;
-    }
+    Window focusedWindow() { return test::focusedWindow(keys.display()); }
 
     void click(const QWidget& widget, QPoint at) {
         const QPoint global = widget.mapToGlobal(at);

@@ -18,7 +18,6 @@
 #include <memory>
 #include <optional>
 #include <source_location>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +26,7 @@
 #include "app/settings/SettingsChanges.hpp"
 #include "app/settings/TranscribeTab.hpp"
 #include "core/stt/SystemSTTEngine.hpp"
+#include "core/util/ReadFile.hpp"
 #include "tests/app/QtApplicationEnvironment.hpp"
 #include "tests/platform/DesktopTestSession.hpp"
 #include "tests/support/AppStateHarness.hpp"
@@ -44,13 +44,6 @@ const std::filesystem::path sample =
         .parent_path() /
     "samples/call-me-back.flac";
 constexpr const char* sampleWords = "the weather is nice today can you call me back in ten minutes";
-
-std::string contents(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 class TranscribeTabTest : public ::testing::Test {
   protected:
@@ -204,7 +197,7 @@ TEST_F(TranscribeTabTest, ADroppedFileIsTranscribedWhileTheGuiRunsThenCopiedAndS
     child<QPushButton>("save").click();
     ASSERT_EQ(proposedNames.size(), 1U);
     EXPECT_EQ(proposedNames.front(), "call-me-back.txt");
-    EXPECT_EQ(contents(harness.dir / "out" / "call me.txt"), sampleWords);
+    EXPECT_EQ(readWholeFile(harness.dir / "out" / "call me.txt"), sampleWords);
     EXPECT_TRUE(child<QLabel>("saveError").isHidden());
 }
 
@@ -300,7 +293,7 @@ TEST_F(TranscribeTabTest, ASaveThatCannotBeWrittenSaysSo) {
     savePath = QString::fromStdString((harness.dir / "transcript.txt").string());
     child<QPushButton>("save").click();
     EXPECT_TRUE(error.isHidden());
-    EXPECT_EQ(contents(harness.dir / "transcript.txt"), "hello world");
+    EXPECT_EQ(readWholeFile(harness.dir / "transcript.txt"), "hello world");
 }
 
 }  // namespace
