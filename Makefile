@@ -1,5 +1,5 @@
 # Thin front door; the work is in CMake and scripts/.
-.PHONY: run test bench deps
+.PHONY: run test bench deps package
 
 BUILD_TYPE ?= RelWithDebInfo
 # The main job: the shipped speech sample to text. Other uses: make run ARGS=--help
@@ -17,6 +17,11 @@ run: deps build/build.ninja
 
 test: deps
 	scripts/run-tests
+
+# build/parlo_<version>_<architecture>.deb, from the same tree as `make run`.
+package: deps build/build.ninja
+	cmake --build build --target parlo
+	cd build && cpack
 
 # The Whisper figures take minutes; run build/bench/parlo_bench alone for the quick ones. The
 # application's latencies need a desktop session of their own.
