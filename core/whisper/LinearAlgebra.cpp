@@ -76,7 +76,7 @@ void LinearAlgebra::linear(const float* x, std::int64_t m, const WeightMatrix& w
                         static_cast<int>(rows), static_cast<int>(k), 1.0f, x, static_cast<int>(k),
                         panel_.data(), static_cast<int>(k), 0.0f, y + first, static_cast<int>(n));
         }
-    } else {
+    } else if (!nativeRows(x, m, w, y)) {
         pool_.parallelFor(
             static_cast<std::size_t>(n),
             [&](std::size_t begin, std::size_t end) {
@@ -100,6 +100,48 @@ void LinearAlgebra::linear(const float* x, std::int64_t m, const WeightMatrix& w
             }
         }
     }
+}
+
+bool LinearAlgebra::nativeRows(const float* x, std::int64_t m, const WeightMatrix& w, float* y) {
+    if (arithmetic_ != Arithmetic::native) {
+        return false;
+    }
+    const auto n = static_cast<std::size_t>(w.rows);
+    const auto k = static_cast<std::size_t>(w.columns);
+    const auto rows = static_cast<std::size_t>(m);
+    const auto forEachRow = [&](auto dot) {
+        pool_.parallelFor(
+            n,
+            [&](std::size_t begin, std::size_t end) {
+                for (std::size_t r = begin; r < end; ++r) {
+                    const std::byte* row = w.row(static_cast<std::int64_t>(r));
+                    for (std::size_t i = 0; i < rows; ++i) {
+                        y[i * n + r] = dot(row, i);
+                    }
+                }
+            },
+            16);
+    };
+    switch (w.type) {
+        case GgmlType::f32:
+            return false;
+        case GgmlType::f16:
+            forEachRow([&](const std::byte* row, std::size_t i) {
+                return kernels_.f16(row, x + i * k, k);
+            });
+            return true;
+        case GgmlType::q8_0:
+        case GgmlType::q5_0: {
+            activations_.assign(x, rows, k);
+            const auto kernel = w.type == GgmlType::q8_0 ? kernels_.q8_0 : kernels_.q5_0;
+            const std::size_t blocks = k / kQuantBlockValues;
+            forEachRow([&](const std::byte* row, std::size_t i) {
+                return kernel(row, activations_.row(i), blocks);
+            });
+            return true;
+        }
+    }
+    return false;
 }
 
 void LinearAlgebra::expandPanel(const WeightMatrix& w, std::int64_t first, std::int64_t rows,

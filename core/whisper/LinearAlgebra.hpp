@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "core/whisper/ActivationBlocks.hpp"
+#include "core/whisper/DotKernels.hpp"
 #include "core/whisper/ThreadPool.hpp"
 #include "core/whisper/WeightMatrix.hpp"
 #include "core/whisper/WhisperWeights.hpp"
@@ -15,11 +17,24 @@ namespace parlo {
 // The numeric steps of the Whisper forward pass on row-major float matrices.
 class LinearAlgebra {
   public:
-    explicit LinearAlgebra(ThreadPool& pool) : pool_(pool) {}
+    // How a product with a weight matrix is computed.
+    enum class Arithmetic {
+        // In the weights' own type where that is faster: q8_0 and q5_0 weights meet activations
+        // quantised to 8 bits per block (see ActivationBlocks), half-precision weights are widened
+        // in registers.
+        native,
+        // Every weight expanded to a 32-bit float first: the reference the other is checked
+        // against.
+        float32,
+    };
+
+    explicit LinearAlgebra(ThreadPool& pool, Arithmetic arithmetic = Arithmetic::native,
+                           const DotKernels& kernels = DotKernels::best())
+        : pool_(pool), arithmetic_(arithmetic), kernels_(kernels) {}
 
     // y[m × n] = x[m × k] · Wᵀ + bias, W being n × k in the file's type. Many rows go through
     // OpenBLAS on panels of W expanded to floats; a few rows (decoding one token) go through
-    // row-by-row dot products that never expand more than one row of W at a time.
+    // row-by-row dot products that read each row of W once.
     void linear(const float* x, std::int64_t m, const LinearWeights& w, float* y);
     void linear(const float* x, std::int64_t m, const WeightMatrix& w, std::span<const float> bias,
                 float* y);
@@ -38,12 +53,17 @@ class LinearAlgebra {
     void softmaxRows(float* x, std::int64_t m, std::int64_t n);
 
     ThreadPool& pool() { return pool_; }
+    const DotKernels& kernels() const { return kernels_; }
     // Frees the expanded weight panels and hidden slices of the many-row products (a few MB),
     // for the time until the next one.
     void releaseScratch();
 
   private:
     ThreadPool& pool_;
+    const Arithmetic arithmetic_;
+    const DotKernels& kernels_;
+    // The few-row products in the weights' own type; false when the type has no such kernel.
+    bool nativeRows(const float* x, std::int64_t m, const WeightMatrix& w, float* y);
     // Expands rows [first, first + rows) and columns [column, column + width) of w to floats.
     void expandPanel(const WeightMatrix& w, std::int64_t first, std::int64_t rows,
                      std::int64_t column, std::int64_t width, std::vector<float>& panel);
@@ -51,6 +71,7 @@ class LinearAlgebra {
     std::vector<float> panel_;
     std::vector<float> downPanel_;
     std::vector<float> hidden_;
+    ActivationBlocks activations_;
 };
 
 float dotProduct(const float* a, const float* b, std::size_t n);

@@ -8,8 +8,11 @@ Reads a ggml Whisper model file itself and computes, in float64:
                                          encoder output of one window of MEL (float32, bins x
                                          2*audio_ctx), the logits after the prompt TOKEN..., and
                                          STEPS greedy tokens with the suppression rules; writes
-                                         OUT_PREFIX.encoder, OUT_PREFIX.logits (float32) and
-                                         OUT_PREFIX.tokens (one token a line)
+                                         OUT_PREFIX.encoder, OUT_PREFIX.logits (float32),
+                                         OUT_PREFIX.tokens (one token a line) and OUT_PREFIX.steps
+                                         (float32: the logits before each greedy choice, one row
+                                         per token of .tokens) and OUT_PREFIX.margins (per step,
+                                         the best allowed logit minus the second best)
 """
 import math
 import struct
@@ -210,20 +213,27 @@ def main():
     blank = tokens.index(b" ") if b" " in tokens[:eot] else None
     sequence = list(prompt)
     generated = []
+    step_logits = []
+    margins = []
     for step in range(steps):
         row = decoder(sequence, xa, hp, t)[-1].copy()
+        step_logits.append(row.astype(np.float32))
         row[list(banned)] = -np.inf
         if step == 0:
             row[eot] = -np.inf
             if blank is not None:
                 row[blank] = -np.inf
         token = int(np.argmax(row))
+        margins.append(row[token] - np.max(np.delete(row, token)))
         generated.append(token)
         if token == eot:
             break
         sequence.append(token)
     with open(prefix + ".tokens", "w") as out:
         out.write("".join("%d\n" % v for v in generated))
+    np.concatenate(step_logits).tofile(prefix + ".steps")
+    with open(prefix + ".margins", "w") as out:
+        out.write("".join("%.9g\n" % v for v in margins))
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include <memory>
 #include <ostream>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,23 @@ namespace {
 
 using test::TestAudio;
 
-double largestDifference(const std::vector<float>& a, const std::vector<float>& b) {
+double largestDifference(std::span<const float> a, std::span<const float> b) {
     EXPECT_EQ(a.size(), b.size());
     double worst = 0;
     for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
         worst = std::max(worst, std::fabs(double{a[i]} - b[i]));
     }
     return worst;
+}
+
+template <typename T>
+std::vector<T> readLines(const std::filesystem::path& path) {
+    std::vector<T> values;
+    std::ifstream in(path);
+    for (T value; in >> value;) {
+        values.push_back(value);
+    }
+    return values;
 }
 
 struct ForwardCase {
@@ -41,30 +52,46 @@ void PrintTo(const ForwardCase& c, std::ostream* out) {
     *out << c.name;
 }
 
+// Tolerances against the float64 NumPy reference, for values of order 1 (the logits of these
+// models spread with a standard deviation of about 1.5).
+// - The 32-bit path: the encoder output within 1e-4 (float32 rounding gives about 2e-6 here), the
+//   logits within 2e-3, since the decoder keeps the encoded audio's keys and values in half
+//   precision (about 2e-4 here).
+// - The native path multiplies q8_0 and q5_0 weights by activations rounded to 8 bits per block
+//   of 32, a relative error of up to 1/254 per value that averages out over each dot product: the
+//   logits stay within 0.1 (about 0.04 here). For a trained model that is noise: its logits spread
+//   over tens of units, 0.1 changes a probability by at most 10 % of itself, and greedy decoding
+//   can only choose differently where its two best tokens were within 0.2 of each other, a
+//   near-tie in which the model is undecided anyway. Half-precision weights are widened to floats,
+//   so f16 models keep the 32-bit tolerance.
+constexpr double kNativeQuantisedLogits = 0.1;
+
 class ForwardPass : public testing::TestWithParam<ForwardCase> {};
 
-// Against the float64 NumPy reference (values of order 1): the encoder output agrees within 1e-4
-// (float32 rounding gives about 2e-6 here); the logits after the start sequence within 2e-3,
-// since the decoder keeps the encoded audio's keys and values in half precision (about 2e-4
-// here); greedy decoding under the suppression rules picks the same tokens.
+// The encoder output and the logits of every step of the reference's greedy decoding (each path
+// fed the reference's tokens), in both arithmetics; then greedy decoding under the suppression
+// rules picks the reference's tokens, except at a step whose two best tokens were within twice
+// the tolerance (each of the two may move by it), where a different choice is no fault.
 TEST_P(ForwardPass, MatchesTheNumPyReference) {
     const test::TempDir dir;
     const auto modelPath = dir / "model.bin";
     test::WhisperModelWriter::write(modelPath, GetParam().spec);
     const auto model = WhisperModel::load(modelPath);
     const auto& v = model.vocabulary();
+    const auto vocabulary = static_cast<std::size_t>(v.size());
 
     ThreadPool pool(2);
-    LinearAlgebra math(pool);
-    WhisperEncoder encoder(model, math);
+    LinearAlgebra native(pool);
+    LinearAlgebra float32(pool, LinearAlgebra::Arithmetic::float32);
     const LogMelFrontEnd frontEnd(model.melFilters(), 80);
     const auto speech = TestAudio::speech();
-    const MelSpectrogram mel = frontEnd.compute(speech, encoder.windowFrames() * 160);
+    const std::size_t frames = WhisperEncoder(model, native).windowFrames();
+    const MelSpectrogram mel = frontEnd.compute(speech, frames * 160);
 
-    const std::size_t first = encoder.windowFrames() * GetParam().window;
+    const std::size_t first = frames * GetParam().window;
     std::vector<float> window;
     for (int bin = 0; bin < 80; ++bin) {
-        for (std::size_t t = 0; t < encoder.windowFrames(); ++t) {
+        for (std::size_t t = 0; t < frames; ++t) {
             window.push_back(mel.at(bin, first + t));
         }
     }
@@ -79,35 +106,71 @@ TEST_P(ForwardPass, MatchesTheNumPyReference) {
         arguments.push_back(std::to_string(token));
     }
     test::ReferenceScript::run(arguments);
+    const auto referenceTokens = readLines<WhisperToken>(dir / "ref.tokens");
+    const auto referenceMargins = readLines<double>(dir / "ref.margins");
+    const auto referenceSteps = TestAudio::readFloats(dir / "ref.steps");
+    ASSERT_EQ(referenceSteps.size(), referenceTokens.size() * vocabulary);
+    ASSERT_EQ(referenceMargins.size(), referenceTokens.size());
 
-    const auto encoded = encoder.encode(mel, first);
-    EXPECT_LT(largestDifference(encoded, TestAudio::readFloats(dir / "ref.encoder")), 1e-4);
+    const bool quantised = GetParam().spec.matrixType == GgmlType::q8_0 ||
+                           GetParam().spec.matrixType == GgmlType::q5_0;
+    const double nativeLogits = quantised ? kNativeQuantisedLogits : 2e-3;
+    std::vector<std::vector<float>> stepsOf[2];
+    for (const bool isNative : {false, true}) {
+        SCOPED_TRACE(isNative ? "native" : "32-bit");
+        LinearAlgebra& math = isNative ? native : float32;
+        WhisperEncoder encoder(model, math);
+        const auto encoded = encoder.encode(mel, first);
+        EXPECT_LT(largestDifference(encoded, TestAudio::readFloats(dir / "ref.encoder")), 1e-4);
 
-    WhisperDecoder decoder(model, math);
-    decoder.setAudio(encoded);
-    const std::size_t last[] = {start.size() - 1};
-    const auto logits = decoder.decode(start, last).front();
-    EXPECT_LT(largestDifference(logits, TestAudio::readFloats(dir / "ref.logits")), 2e-3);
+        WhisperDecoder decoder(model, math);
+        decoder.setAudio(encoded);
+        const std::size_t last[] = {start.size() - 1};
+        const std::size_t only[] = {0};
+        auto& steps = stepsOf[isNative ? 1 : 0];
+        steps.push_back(decoder.decode(start, last).front());
+        for (std::size_t i = 0; i + 1 < referenceTokens.size(); ++i) {
+            const WhisperToken next[] = {referenceTokens[i]};
+            steps.push_back(decoder.decode(next, only).front());
+        }
+        const double tolerance = isNative ? nativeLogits : 2e-3;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            EXPECT_LT(largestDifference(
+                          steps[i], std::span(referenceSteps).subspan(i * vocabulary, vocabulary)),
+                      tolerance)
+                << "step " << i;
+        }
+    }
+    for (std::size_t i = 0; i < stepsOf[0].size(); ++i) {
+        EXPECT_LT(largestDifference(stepsOf[1][i], stepsOf[0][i]), nativeLogits) << "step " << i;
+    }
 
+    WhisperDecoder decoder(model, native);
+    decoder.setAudio(WhisperEncoder(model, native).encode(mel, first));
     WindowDecoder windows(model, decoder);
     std::mt19937 random(0);
     const auto greedy = windows.decode({}, start, 0.0, kSteps, random);
-    std::vector<WhisperToken> expected;
-    std::ifstream tokens(dir / "ref.tokens");
-    for (WhisperToken t; tokens >> t;) {
-        if (t != v.endOfText) {
-            expected.push_back(t);
+    for (std::size_t i = 0; i < referenceTokens.size(); ++i) {
+        if (referenceTokens[i] == v.endOfText) {
+            EXPECT_EQ(greedy.tokens.size(), i);
+            break;
+        }
+        ASSERT_LT(i, greedy.tokens.size());
+        if (greedy.tokens[i] != referenceTokens[i]) {
+            EXPECT_LE(referenceMargins[i], 2 * nativeLogits) << "token " << i;
+            break;  // a near-tie went the other way; the contexts differ from here on
         }
     }
-    EXPECT_EQ(greedy.tokens, expected);
     EXPECT_FALSE(greedy.tokens.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Models, ForwardPass,
-    testing::Values(ForwardCase{"small_f16", test::GeneratedModelSpec::small(GgmlType::f16), 1},
+    testing::Values(ForwardCase{"small_f32", test::GeneratedModelSpec::small(GgmlType::f32), 1},
+                    ForwardCase{"small_f16", test::GeneratedModelSpec::small(GgmlType::f16), 1},
                     ForwardCase{"small_q5_0", test::GeneratedModelSpec::small(GgmlType::q5_0), 1},
-                    ForwardCase{"wide_q8_0", test::GeneratedModelSpec::wide(GgmlType::q8_0), 0}),
+                    ForwardCase{"wide_q8_0", test::GeneratedModelSpec::wide(GgmlType::q8_0), 0},
+                    ForwardCase{"wide_q5_0", test::GeneratedModelSpec::wide(GgmlType::q5_0), 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,129 @@
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/whisper/ActivationBlocks.hpp"
+#include "core/whisper/Dequantize.hpp"
+#include "core/whisper/DotKernels.hpp"
+#include "core/whisper/Float16.hpp"
+
+namespace parlo {
+namespace {
+
+// Random blocks of a type: any bytes, with a scale in a plausible range (and a few negative).
+std::vector<std::byte> randomBlocks(GgmlType type, std::size_t blocks, std::mt19937& random) {
+    const std::size_t size = traitsOf(type).bytesPerBlock;
+    std::vector<std::byte> data(blocks * size);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_real_distribution<float> scale(-0.02f, 0.05f);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        std::byte* at = data.data() + b * size;
+        const std::uint16_t half = Float16::fromFloat(scale(random));
+        std::memcpy(at, &half, 2);
+        for (std::size_t j = 2; j < size; ++j) {
+            at[j] = static_cast<std::byte>(byte(random));
+        }
+    }
+    return data;
+}
+
+// Activations of several magnitudes, one block of zeros, one of extremes.
+std::vector<float> randomActivations(std::size_t count, std::mt19937& random) {
+    std::normal_distribution<float> normal(0.0f, 1.0f);
+    std::vector<float> x(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        x[i] = normal(random) * (i / 32 % 3 == 0 ? 20.0f : 0.3f);
+    }
+    if (count >= 96) {
+        std::fill_n(x.begin() + 32, 32, 0.0f);
+        for (std::size_t i = 64; i < 96; ++i) {
+            x[i] = i % 2 == 0 ? 1e4f : -1e4f;
+        }
+    }
+    return x;
+}
+
+// The exact sum of the dequantised weights times the dequantised activations, and the sum of the
+// terms' magnitudes (the scale of the float rounding the kernels may differ by).
+std::pair<double, double> exactDot(const std::vector<float>& weights, const std::int8_t* values,
+                                   const float* scales, std::size_t count) {
+    double sum = 0, magnitude = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double term = double{weights[i]} * scales[i / 32] * values[i];
+        sum += term;
+        magnitude += std::fabs(term);
+    }
+    return {sum, magnitude};
+}
+
+// Block counts around the two-block steps of the wide kernels and their odd tails; half-precision
+// lengths around their 8-, 16- and 32-value steps.
+constexpr std::size_t kBlockCounts[] = {1, 2, 3, 4, 5, 7, 12, 17, 160};
+constexpr std::size_t kHalfCounts[] = {1,  3,  7,  8,  9,  15,  16,  17,
+                                       31, 32, 33, 47, 64, 100, 384, 1283};
+
+TEST(DotKernels, EverySetGivesTheExactSumOnRandomBlocks) {
+    std::mt19937 random(7);
+    for (const DotKernels* kernels : DotKernels::supported()) {
+        SCOPED_TRACE(kernels->name);
+        for (const GgmlType type : {GgmlType::q8_0, GgmlType::q5_0}) {
+            for (const std::size_t blocks : kBlockCounts) {
+                SCOPED_TRACE(std::string(nameOf(type)) + " × " + std::to_string(blocks));
+                const std::size_t count = blocks * 32;
+                const auto weights = randomBlocks(type, blocks, random);
+                const auto x = randomActivations(count, random);
+                ActivationBlocks activations;
+                activations.assign(x.data(), 1, count);
+                const ActivationRow row = activations.row(0);
+                const auto [exact, magnitude] = exactDot(dequantizeToVector(type, weights, count),
+                                                         row.values, row.scales, count);
+                const auto kernel = type == GgmlType::q8_0 ? kernels->q8_0 : kernels->q5_0;
+                EXPECT_NEAR(kernel(weights.data(), row, blocks), exact, 1e-6 * magnitude + 1e-30);
+            }
+        }
+        for (const std::size_t count : kHalfCounts) {
+            SCOPED_TRACE("f16 × " + std::to_string(count));
+            std::vector<std::byte> weights(2 * count);
+            std::vector<float> expanded(count);
+            std::normal_distribution<float> normal(0.0f, 0.1f);
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint16_t half = Float16::fromFloat(normal(random));
+                std::memcpy(weights.data() + 2 * i, &half, 2);
+                expanded[i] = Float16::toFloat(half);
+            }
+            const auto x = randomActivations(count, random);
+            double exact = 0, magnitude = 0;
+            for (std::size_t i = 0; i < count; ++i) {
+                exact += double{expanded[i]} * x[i];
+                magnitude += std::fabs(double{expanded[i]} * x[i]);
+            }
+            EXPECT_NEAR(kernels->f16(weights.data(), x.data(), count), exact, 1e-6 * magnitude);
+        }
+    }
+}
+
+TEST(ActivationBlocks, EachValueIsWithinHalfAStepOfItsBlockScale) {
+    std::mt19937 random(3);
+    const auto x = randomActivations(3 * 160, random);
+    ActivationBlocks blocks;
+    blocks.assign(x.data(), 3, 160);
+    ASSERT_EQ(blocks.blocksPerRow(), 5u);
+    for (std::size_t r = 0; r < 3; ++r) {
+        const ActivationRow row = blocks.row(r);
+        for (std::size_t i = 0; i < 160; ++i) {
+            const float scale = row.scales[i / 32];
+            EXPECT_NEAR(scale * row.values[i], x[r * 160 + i], 0.5f * scale * 1.0001f + 1e-30f);
+            EXPECT_LE(std::abs(int{row.values[i]}), 127);
+        }
+        for (std::size_t g = 0; g < 40; ++g) {
+            const std::int8_t* v = row.values + 4 * g;
+            EXPECT_EQ(row.offsets[g], -16 * (v[0] + v[1] + v[2] + v[3]));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace parlo
