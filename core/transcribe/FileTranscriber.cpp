@@ -7,7 +7,7 @@ namespace parlo {
 
 std::vector<float> FileTranscriber::decodeToSamples(const std::filesystem::path& file,
                                                     double targetSampleRate) {
-    return MediaDecoder(file).decodeAll(targetSampleRate);
+    return MediaDecoder(file, MediaLimits::forTranscription()).decodeAll(targetSampleRate);
 }
 
 Transcript FileTranscriber::transcribe(const std::filesystem::path& file, STTEngine& engine) {
