@@ -139,7 +139,8 @@ bool ParloApplication::build() {
     settings_ = services.settings;
     logger_ = services.logger;
     loginItem_ = std::make_unique<XdgAutostartLoginItem>(
-        paths_.configHome(), XdgAutostartLoginItem::runningExecutable(), *logger_);
+        paths_.configHome(), XdgPaths::configDirsFromEnvironment(),
+        XdgAutostartLoginItem::runningExecutable(), *logger_);
     control_ = std::make_shared<QtApplicationControl>(*queue_, arguments_, *logger_);
     control_->setHooks({.quit = [this] { quit(); }, .isOnboardingOpen = [] { return false; }});
     services.application = control_;
