@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,24 @@ XdgPaths XdgPaths::fromEnvironment() {
     const auto home = homeFolder();
     return XdgPaths(config ? std::move(*config) : home / ".config",
                     data ? std::move(*data) : home / ".local" / "share");
+}
+
+std::vector<std::filesystem::path> XdgPaths::configDirsFromEnvironment() {
+    std::vector<std::filesystem::path> dirs;
+    const char* value = std::getenv("XDG_CONFIG_DIRS");
+    std::string_view rest = value != nullptr ? value : "";
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const std::filesystem::path dir(rest.substr(0, colon));
+        if (dir.is_absolute()) {
+            dirs.push_back(dir);
+        }
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+    if (dirs.empty()) {
+        dirs.emplace_back("/etc/xdg");
+    }
+    return dirs;
 }
 
 std::filesystem::path XdgPaths::settingsFile() const {

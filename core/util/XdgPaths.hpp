@@ -2,6 +2,7 @@
 #define PARLO_CORE_UTIL_XDGPATHS_HPP
 
 #include <filesystem>
+#include <vector>
 
 namespace parlo {
 
@@ -14,6 +15,10 @@ class XdgPaths {
     // XDG_CONFIG_HOME / XDG_DATA_HOME when set to an absolute path, else ~/.config /
     // ~/.local/share.
     static XdgPaths fromEnvironment();
+
+    // The system's configuration folders of XDG_CONFIG_DIRS, most important first, relative
+    // entries left out; /etc/xdg when it names none.
+    static std::vector<std::filesystem::path> configDirsFromEnvironment();
 
     const std::filesystem::path& configHome() const { return configHome_; }
     const std::filesystem::path& dataHome() const { return dataHome_; }

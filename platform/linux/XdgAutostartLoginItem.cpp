@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "core/util/AtomicFile.hpp"
 
@@ -49,6 +50,17 @@ std::optional<std::string> entryValue(const std::filesystem::path& file, std::st
     return std::nullopt;
 }
 
+// Whether the session starts the entry `file`, when it is the one that counts.
+bool startsAtLogin(const std::filesystem::path& file) {
+    return entryValue(file, "Hidden") != "true" &&
+           entryValue(file, "X-GNOME-Autostart-enabled") != "false";
+}
+
+bool isEntryFile(const std::filesystem::path& file) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(file, error);
+}
+
 std::string entryContents(const std::filesystem::path& executable) {
     return "[Desktop Entry]\n"
            "Type=Application\n"
@@ -65,18 +77,31 @@ std::string entryContents(const std::filesystem::path& executable) {
 }  // namespace
 
 XdgAutostartLoginItem::XdgAutostartLoginItem(std::filesystem::path configHome,
+                                             std::vector<std::filesystem::path> systemConfigDirs,
                                              std::filesystem::path executable, Logger& logger)
     : entryFile_(std::move(configHome) / "autostart" / kEntryName),
       executable_(std::move(executable)),
-      logger_(logger) {}
+      logger_(logger) {
+    for (auto& dir : systemConfigDirs) {
+        systemEntryFiles_.push_back(std::move(dir) / "autostart" / kEntryName);
+    }
+}
+
+std::optional<std::filesystem::path> XdgAutostartLoginItem::systemEntry() const {
+    for (const auto& file : systemEntryFiles_) {
+        if (isEntryFile(file)) {
+            return file;
+        }
+    }
+    return std::nullopt;
+}
 
 bool XdgAutostartLoginItem::isEnabled() const {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(entryFile_, error)) {
-        return false;
+    if (isEntryFile(entryFile_)) {
+        return startsAtLogin(entryFile_);
     }
-    return entryValue(entryFile_, "Hidden") != "true" &&
-           entryValue(entryFile_, "X-GNOME-Autostart-enabled") != "false";
+    const auto system = systemEntry();
+    return system && startsAtLogin(*system);
 }
 
 bool XdgAutostartLoginItem::setEnabled(bool enabled) {
@@ -86,6 +111,10 @@ bool XdgAutostartLoginItem::setEnabled(bool enabled) {
     try {
         if (enabled) {
             writeFileAtomically(entryFile_, entryContents(executable_), 0644);
+        } else if (const auto system = systemEntry(); system && startsAtLogin(*system)) {
+            // Without a user entry the system's would start Parlo; a hidden one of the same name
+            // in the more important folder stops it.
+            writeFileAtomically(entryFile_, entryContents(executable_) + "Hidden=true\n", 0644);
         } else {
             std::filesystem::remove(entryFile_);
         }

@@ -85,7 +85,7 @@ class GeneralTabTest : public ::testing::Test {
     CapturingLogger logger;
     UserDefaults settings{XdgPaths(dir / "config", dir / "data").settingsFile(), logger};
     SettingsChanges changes{settings};
-    XdgAutostartLoginItem loginItem{dir / "config", "/usr/bin/parlo", logger};
+    XdgAutostartLoginItem loginItem{dir / "config", {dir / "xdg"}, "/usr/bin/parlo", logger};
     std::unique_ptr<UserDefaults> other;
     std::unique_ptr<GeneralTab> tab;
 };

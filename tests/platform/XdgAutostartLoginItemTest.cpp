@@ -1,5 +1,6 @@
-// The login item as an XDG autostart entry in a temporary config folder: what it writes, what
-// counts as enabled, and how a launcher reads the program back out of the entry.
+// The login item as an XDG autostart entry in a temporary config folder and two system ones: what
+// it writes, which entry counts and when it is enabled, and how a launcher reads the program
+// back out of the entry.
 
 #include <cstdio>
 #include <filesystem>
@@ -69,12 +70,42 @@ std::string validatorOutput(const std::filesystem::path& entry) {
     return ::pclose(pipe) == 0 ? output : "failed: " + output;
 }
 
+// An entry of the name Parlo uses, as a package or the user may leave it.
+enum class Entry { none, starts, hidden, switchedOff };
+
+std::string entryText(Entry kind) {
+    const std::string common = "[Desktop Entry]\nType=Application\nName=Parlo\nExec=parlo\n";
+    switch (kind) {
+        case Entry::starts:
+            return common;
+        case Entry::hidden:
+            return common + "Hidden=true\n";
+        case Entry::switchedOff:
+            return common + "X-GNOME-Autostart-enabled=false\n";
+        case Entry::none:
+            break;
+    }
+    return "";
+}
+
+void placeEntry(const std::filesystem::path& file, Entry kind) {
+    if (kind == Entry::none) {
+        std::filesystem::remove(file);
+    } else {
+        writeFile(file, entryText(kind));
+    }
+}
+
 class XdgAutostartLoginItemTest : public ::testing::Test {
   protected:
     test::TempDir config;
+    test::TempDir system;  // two system configuration folders, the first the more important
     CapturingLogger logger;
-    XdgAutostartLoginItem item{config.path(), "/usr/bin/parlo", logger};
+    XdgAutostartLoginItem item{
+        config.path(), {system / "first", system / "second"}, "/usr/bin/parlo", logger};
     std::filesystem::path entry = config / "autostart/org.parlo.Parlo.desktop";
+    std::filesystem::path firstSystemEntry = system / "first/autostart/org.parlo.Parlo.desktop";
+    std::filesystem::path secondSystemEntry = system / "second/autostart/org.parlo.Parlo.desktop";
 };
 
 TEST_F(XdgAutostartLoginItemTest, EnablingWritesAValidEntryOnceAndDisablingRemovesIt) {
@@ -127,6 +158,88 @@ TEST_F(XdgAutostartLoginItemTest, AnEntrySwitchedOffByTheDesktopIsNotEnabledAndI
     EXPECT_TRUE(item.isEnabled());
 }
 
+TEST_F(XdgAutostartLoginItemTest, TheEntryOfTheMostImportantFolderDecides) {
+    struct Case {
+        const char* name;
+        Entry user, first, second;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"no entry anywhere", Entry::none, Entry::none, Entry::none, false},
+        {"a system entry", Entry::none, Entry::starts, Entry::none, true},
+        {"an entry in the second system folder", Entry::none, Entry::none, Entry::starts, true},
+        {"the first system folder hides the second's", Entry::none, Entry::hidden, Entry::starts,
+         false},
+        {"the first system folder's entry wins", Entry::none, Entry::starts, Entry::hidden, true},
+        {"the user hides the system's", Entry::hidden, Entry::starts, Entry::starts, false},
+        {"the user switches the system's off", Entry::switchedOff, Entry::starts, Entry::none,
+         false},
+        {"the user's entry wins over a hidden system one", Entry::starts, Entry::hidden,
+         Entry::hidden, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        placeEntry(entry, c.user);
+        placeEntry(firstSystemEntry, c.first);
+        placeEntry(secondSystemEntry, c.second);
+        EXPECT_EQ(item.isEnabled(), c.enabled);
+    }
+}
+
+TEST_F(XdgAutostartLoginItemTest, DisablingHidesASystemEntryOnlyWhenItWouldStartParlo) {
+    struct Case {
+        const char* name;
+        Entry first, second;
+        bool hides;
+    };
+    const Case cases[] = {
+        {"no system entry", Entry::none, Entry::none, false},
+        {"a system entry", Entry::starts, Entry::none, true},
+        {"one in the second system folder", Entry::none, Entry::starts, true},
+        {"a hidden system entry", Entry::hidden, Entry::starts, false},
+        {"a switched-off system entry", Entry::switchedOff, Entry::none, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        placeEntry(firstSystemEntry, c.first);
+        placeEntry(secondSystemEntry, c.second);
+        ASSERT_TRUE(item.setEnabled(true));
+        ASSERT_TRUE(item.isEnabled());
+
+        EXPECT_TRUE(item.setEnabled(false));
+        EXPECT_FALSE(item.isEnabled());
+        EXPECT_EQ(std::filesystem::exists(entry), c.hides);
+        if (c.hides) {
+            EXPECT_NE(readFile(entry).find("\nHidden=true\n"), std::string::npos);
+            EXPECT_EQ(validatorOutput(entry), "");
+        }
+        // The system's files are the package's: never touched.
+        EXPECT_EQ(readFile(firstSystemEntry), entryText(c.first));
+        EXPECT_EQ(readFile(secondSystemEntry), entryText(c.second));
+    }
+    EXPECT_TRUE(logger.lines().empty());
+}
+
+TEST_F(XdgAutostartLoginItemTest, ASystemEntryIsHiddenOnceAndShownAgainByEnabling) {
+    placeEntry(firstSystemEntry, Entry::starts);
+    EXPECT_TRUE(item.isEnabled());
+    // Already on through the system's entry: nothing to write.
+    EXPECT_TRUE(item.setEnabled(true));
+    EXPECT_FALSE(std::filesystem::exists(entry));
+
+    EXPECT_TRUE(item.setEnabled(false));
+    writeFile(entry, readFile(entry) + "# seen\n");
+    EXPECT_TRUE(item.setEnabled(false));
+    EXPECT_TRUE(readFile(entry).ends_with("# seen\n"));
+    EXPECT_FALSE(item.isEnabled());
+
+    EXPECT_TRUE(item.setEnabled(true));
+    EXPECT_TRUE(item.isEnabled());
+    EXPECT_EQ(readFile(entry).find("Hidden"), std::string::npos);
+    EXPECT_EQ(launchedCommand(entry), std::vector<std::string>{"/usr/bin/parlo"});
+    EXPECT_TRUE(logger.lines().empty());
+}
+
 TEST_F(XdgAutostartLoginItemTest, TheLauncherStartsExactlyTheExecutableWhateverItsPath) {
     const std::string paths[] = {
         "/home/ann lee/Parlo/parlo",
@@ -136,7 +249,7 @@ TEST_F(XdgAutostartLoginItemTest, TheLauncherStartsExactlyTheExecutableWhateverI
     };
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
-        XdgAutostartLoginItem elsewhere(config.path(), path, logger);
+        XdgAutostartLoginItem elsewhere(config.path(), {}, path, logger);
         ASSERT_TRUE(elsewhere.setEnabled(false));
         ASSERT_TRUE(elsewhere.setEnabled(true));
         EXPECT_EQ(launchedCommand(entry), std::vector<std::string>{path});
@@ -146,12 +259,27 @@ TEST_F(XdgAutostartLoginItemTest, TheLauncherStartsExactlyTheExecutableWhateverI
 }
 
 TEST_F(XdgAutostartLoginItemTest, AFailureIsLoggedAndAnswered) {
+    struct Case {
+        bool enable;
+        Entry system;
+        std::string line;
+    };
+    const Case cases[] = {
+        {true, Entry::none, "Parlo: login item register failed: "},
+        // Hiding the system's entry needs a user entry, which cannot be written either.
+        {false, Entry::starts, "Parlo: login item unregister failed: "},
+    };
     writeFile(config / "autostart", "a file where the folder belongs");
-    EXPECT_FALSE(item.setEnabled(true));
-    EXPECT_FALSE(item.isEnabled());
-    ASSERT_EQ(logger.lines().size(), 1u);
-    EXPECT_TRUE(logger.lines()[0].starts_with("Parlo: login item register failed: "))
-        << logger.lines()[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        placeEntry(firstSystemEntry, c.system);
+        const bool before = item.isEnabled();
+        EXPECT_FALSE(item.setEnabled(c.enable));
+        EXPECT_EQ(item.isEnabled(), before);
+        ASSERT_FALSE(logger.lines().empty());
+        EXPECT_TRUE(logger.lines().back().starts_with(c.line)) << logger.lines().back();
+    }
+    EXPECT_EQ(logger.lines().size(), 2u);
 }
 
 TEST(XdgAutostartLoginItem, TheRunningExecutableIsThisProgramsFile) {
