@@ -12,12 +12,12 @@
 #include "app/QtPasteboard.hpp"
 #include "app/edit/EditWindowDialog.hpp"
 #include "app/hud/RewritePanelWindow.hpp"
+#include "app/permissions/PermissionsView.hpp"
 #include "app/settings/AboutTab.hpp"
 #include "app/settings/GeneralTab.hpp"
 #include "app/settings/HelpTab.hpp"
 #include "app/settings/HistoryTab.hpp"
 #include "app/settings/MicrophonePicker.hpp"
-#include "app/settings/PendingTab.hpp"
 #include "app/settings/PersonalizationTab.hpp"
 #include "app/settings/PrivacyTab.hpp"
 #include "app/settings/ShapesTab.hpp"
@@ -27,8 +27,11 @@
 #include "core/app/SpeechEngines.hpp"
 #include "core/stt/SystemSTTEngine.hpp"
 #include "core/view/GeneralTabModel.hpp"
+#include "platform/linux/DesktopPermissionChecks.hpp"
 #include "platform/linux/DesktopServices.hpp"
 #include "platform/linux/PulseServerQuery.hpp"
+#include "platform/linux/SoundSettingsLauncher.hpp"
+#include "platform/linux/X11Display.hpp"
 #include "platform/linux/XdgAutostartLoginItem.hpp"
 
 namespace parlo {
@@ -186,18 +189,12 @@ void ParloApplication::addSettingsTabs(Pasteboard& pasteboard) {
         std::make_unique<ApplicationNames>(ApplicationNames::foldersFromEnvironment());
     UserDefaults& settings = *settings_;
     const AppServices& services = state_->services();
-    const auto pending = [](const char* heading, const char* description) {
-        return new PendingTab(QString::fromUtf8(heading), QString::fromUtf8(description));
-    };
     auto* microphones = new MicrophonePicker(settings, *settingsChanges_,
                                              [] { return PulseServerQuery::listInputDevices(); });
     window.addTab(SettingsTab::general, new GeneralTab(settings, *settingsChanges_, *loginItem_,
                                                        services.shortcutGrab, microphones));
     window.addTab(SettingsTab::permissions,
-                  pending("Permissions",
-                          "What Parlo may use (microphone, speech model, typing into other "
-                          "applications) and how to grant it will show here in a coming "
-                          "version. Until then the Help tab explains each one."));
+                  makePermissionsView(PermissionsView::Variant::settings));
     window.addTab(SettingsTab::stt, new SpeechTab(settings, *settingsChanges_, pasteboard,
                                                   {[&settings] {
                                                        return SystemSTTEngine::isModelInstalled(
@@ -218,6 +215,13 @@ void ParloApplication::addSettingsTabs(Pasteboard& pasteboard) {
     // The menu's key shortcuts, where the application has the keyboard: in its window.
     auto* quitKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), &window);
     QObject::connect(quitKey, &QShortcut::activated, &window, [this] { quit(); });
+}
+
+PermissionsView* ParloApplication::makePermissionsView(PermissionsView::Variant variant,
+                                                       QWidget* parent) {
+    return new PermissionsView(
+        DesktopPermissionChecks::make(*settings_, X11Display::nameFromEnvironment()),
+        SoundSettingsLauncher::fromEnvironment(), variant, parent);
 }
 
 TrayMenu::Inputs ParloApplication::menuInputs() const {

@@ -15,6 +15,7 @@
 #include "app/edit/EditWindowDialog.hpp"
 #include "app/hud/IndicatorWindow.hpp"
 #include "app/hud/RewritePanelWindow.hpp"
+#include "app/permissions/PermissionsView.hpp"
 #include "app/settings/SettingsChanges.hpp"
 #include "app/settings/SettingsWindow.hpp"
 #include "app/tray/TrayView.hpp"
@@ -63,6 +64,9 @@ class ParloApplication final : public ApplicationNavigation {
 
   private:
     void addSettingsTabs(Pasteboard& pasteboard);
+    // The permissions screen, reading this desktop (the settings tab, the onboarding's step).
+    PermissionsView* makePermissionsView(PermissionsView::Variant variant,
+                                         QWidget* parent = nullptr);
     TrayMenu::Inputs menuInputs() const;
     void onStateChanged(const std::set<AppProperty>& properties);
     BusInterface::Handlers busHandlers();
