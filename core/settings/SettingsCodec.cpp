@@ -171,7 +171,8 @@ SettingsValue::Dictionary SettingsCodec::decode(std::string_view text) {
     json document;
     try {
         document = json::parse(text);
-    } catch (const json::parse_error& error) {
+    } catch (const json::exception& error) {
+        // Not only syntax: a number too large for a double is out_of_range.
         throw std::invalid_argument(error.what());
     }
     if (!document.is_object()) {

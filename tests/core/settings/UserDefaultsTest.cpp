@@ -77,7 +77,9 @@ TEST_F(UserDefaultsTest, UnparsableFileIsKeptAsideAndSettingsStartEmpty) {
     const std::string deepObject = "{\"a\":" + std::string(100, '[') + std::string(100, ']') + "}";
     for (const std::string_view damaged :
          {std::string_view("{\"sttEngine\": \"whis"), std::string_view("[1, 2]"),
-          std::string_view(""), std::string_view(deep), std::string_view(deepObject)}) {
+          std::string_view(""), std::string_view(deep), std::string_view(deepObject),
+          // Found by the settings fuzz target: a number beyond any double.
+          std::string_view("{\"n\": 1e999}")}) {
         SCOPED_TRACE(damaged);
         std::filesystem::remove_all(file.parent_path());
         writeRaw(damaged);
