@@ -209,7 +209,8 @@ ModelDownloader::ModelDownloader(Options options) : options_(options) {}
 
 void ModelDownloader::download(const std::string& url, const std::filesystem::path& target,
                                const ProgressSink& progress) const {
-    const FileLock lock(target.string() + ".lock");
+    // Serialises downloads of one model across processes; the lock file goes when this one ends.
+    const FileLock lock(target.string() + ".lock", FileLock::Release::removeFile);
     double reported = 0.0;
     const auto report = [&](double fraction) {
         if (progress && fraction >= reported) {

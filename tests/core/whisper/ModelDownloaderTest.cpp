@@ -1,4 +1,5 @@
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ class ModelDownloaderTest : public testing::Test {
 
     std::filesystem::path target() const { return dir_ / "models" / "ggml-test.bin"; }
     std::filesystem::path part() const { return target().string() + ".part"; }
+    std::filesystem::path lockFile() const { return target().string() + ".lock"; }
 
     ModelDownloader downloader(long lowSpeedSeconds = 5, int attempts = 2) const {
         ModelDownloader::Options options;
@@ -56,6 +58,7 @@ TEST_F(ModelDownloaderTest, DownloadsChecksTheAnnouncedChecksumAndReportsProgres
 
     EXPECT_EQ(readWholeFile(target()), model_);
     EXPECT_FALSE(std::filesystem::exists(part()));
+    EXPECT_FALSE(std::filesystem::exists(lockFile()));
     ASSERT_GE(fractions.size(), 3u);
     EXPECT_EQ(fractions.front(), 0.0);
     EXPECT_EQ(fractions.back(), 1.0);
@@ -95,8 +98,26 @@ TEST_F(ModelDownloaderTest, MissingFileIsAnError) {
         EXPECT_NE(std::string(error.what()).find("404"), std::string::npos) << error.what();
     }
     EXPECT_FALSE(std::filesystem::exists(target()));
-    EXPECT_FALSE(std::filesystem::exists(part()));  // nothing arrived: nothing left behind
-    EXPECT_EQ(host_.ranges().size(), 1u);           // not retried
+    // Nothing arrived: nothing is left behind.
+    EXPECT_FALSE(std::filesystem::exists(part()));
+    EXPECT_FALSE(std::filesystem::exists(lockFile()));
+    EXPECT_EQ(host_.ranges().size(), 1u);  // not retried
+}
+
+TEST_F(ModelDownloaderTest, TwoDownloadsOfOneModelTakeTurnsAndTheSecondFindsTheFile) {
+    host_.announce(sha_);
+    host_.setBehaviour(ModelHost::Behaviour::paced);
+    std::vector<std::thread> downloads;
+    for (int i = 0; i < 3; ++i) {
+        downloads.emplace_back([&] { download(downloader()); });
+    }
+    for (std::thread& d : downloads) {
+        d.join();
+    }
+    EXPECT_EQ(readWholeFile(target()), model_);
+    EXPECT_EQ(host_.ranges().size(), 1u);  // one transfer; the others waited and found the model
+    EXPECT_FALSE(std::filesystem::exists(part()));
+    EXPECT_FALSE(std::filesystem::exists(lockFile()));
 }
 
 TEST_F(ModelDownloaderTest, StallingServerTimesOutAndKeepsOnlyThePart) {
