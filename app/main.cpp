@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     parlo::TranscribeCommand::Environment transcription;
     transcription.secrets = [] { return std::make_unique<parlo::SecretServiceStore>(); };
     transcription.errorIsTerminal = ::isatty(STDERR_FILENO) != 0;
+    transcription.executable = "/proc/self/exe";
     // The probe runs in a process of its own, before any window or Qt application exists.
     parlo::CommandLine commandLine(
         std::cout, std::cerr,

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/ParloCore.hpp"
+#include "core/update/AppVersion.hpp"
+#include "core/stt/SpeechModelCheck.hpp"
 
 namespace parlo {
 
@@ -11,11 +13,18 @@ int CommandLine::run(std::span<const std::string_view> arguments) {
     if (std::find(arguments.begin(), arguments.end(), "--ax-probe") != arguments.end()) {
         return accessibilityProbe_ && accessibilityProbe_() ? 0 : 1;
     }
+    if (!arguments.empty() && arguments[0] == SpeechModelCheck::argument) {
+        if (arguments.size() != 2) {
+            err_ << "parlo: " << arguments[0] << " takes one model folder\n";
+            return 2;
+        }
+        return SpeechModelCheck::runChild(std::filesystem::path(arguments[1]));
+    }
     if (!arguments.empty() && arguments[0] == "transcribe") {
         return TranscribeCommand(out_, err_, transcription_).run(arguments.subspan(1));
     }
     if (arguments.size() == 1 && (arguments[0] == "--version" || arguments[0] == "-V")) {
-        out_ << "parlo " << ParloCore::version << '\n';
+        out_ << "parlo " << AppVersion::current() << '\n';
         return 0;
     }
     if (!arguments.empty() &&
@@ -62,7 +71,10 @@ void CommandLine::printHelp() {
             "  -h, --help     show this help and exit\n"
             "  -V, --version  show the version and exit\n"
             "  --ax-probe     exit with 0 when Parlo may type into other applications (an X\n"
-            "                 display with the XTEST extension), 1 otherwise\n";
+            "                 display with the XTEST extension), 1 otherwise\n"
+            "  --check-speech-model FOLDER\n"
+            "                 exit with 0 when the PocketSphinx model in FOLDER loads; Parlo\n"
+            "                 checks a model this way before it loads it itself\n";
 }
 
 }  // namespace parlo

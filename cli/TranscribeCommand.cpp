@@ -120,7 +120,7 @@ int TranscribeCommand::transcribe(const TranscribeOptions& options, Logger& logg
             });
             progress.finish();
         } else {
-            engine = std::make_unique<SystemSTTEngine>(settings, logger);
+            engine = std::make_unique<SystemSTTEngine>(settings, logger, environment_.executable);
         }
 
         std::unique_ptr<SecretStore> secrets;

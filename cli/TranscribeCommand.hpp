@@ -1,6 +1,7 @@
 #ifndef PARLO_CLI_TRANSCRIBECOMMAND_HPP
 #define PARLO_CLI_TRANSCRIBECOMMAND_HPP
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -26,6 +27,8 @@ class TranscribeCommand {
         std::function<std::unique_ptr<SecretStore>()> secrets;
         std::shared_ptr<Logger> logger;  // none: the system log
         bool errorIsTerminal = false;    // redraw progress in place
+        // The program that answers --check-speech-model: the parlo executable.
+        std::filesystem::path executable;
     };
 
     TranscribeCommand(std::ostream& out, std::ostream& err, Environment environment)

@@ -22,6 +22,9 @@ DictationFailure DictationFailure::from(const std::exception_ptr& error) {
                 return make(DictationStatus::speechModelNeeded,
                             "STT model not installed — install the pocketsphinx-en-us package or "
                             "choose a known Whisper model");
+            case STTError::Kind::modelDamaged:
+                return make(DictationStatus::speechModelNeeded,
+                            "STT model damaged — " + stt.reason());
             case STTError::Kind::unavailable:
                 return make(DictationStatus::speechModelNeeded,
                             "STT unavailable — the Whisper pipeline failed to load");

@@ -18,6 +18,8 @@ std::string describeTranscribeError(const std::exception_ptr& error) {
             case STTError::Kind::modelNotInstalled:
                 return "The speech model isn't installed yet — dictate once, or install it in the "
                        "STT tab.";
+            case STTError::Kind::modelDamaged:
+                return stt.reason();
             case STTError::Kind::notAuthorized:
                 return "Speech Recognition permission is needed (desktop settings).";
             case STTError::Kind::noAudio:

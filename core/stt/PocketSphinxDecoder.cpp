@@ -51,13 +51,15 @@ bool PocketSphinxDecoder::isInstalled(const fs::path& folder) {
            fs::is_regular_file(dictionary(folder), ignored);
 }
 
-PocketSphinxDecoder::PocketSphinxDecoder(const fs::path& folder) : folder_(folder) {
+PocketSphinxDecoder::PocketSphinxDecoder(const fs::path& folder, LibraryLog log) : folder_(folder) {
     const std::string hmm = acousticModel(folder).string();
     const std::string lm = languageModel(folder).string();
     const std::string dict = dictionary(folder).string();
     // The library's progress chatter would go to the terminal; failures are reported below.
+    // Without -logfn it writes to standard error.
+    const char* logOption = log == LibraryLog::quiet ? "-logfn" : nullptr;
     config_.reset(cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(),
-                              "-dict", dict.c_str(), "-logfn", "/dev/null", nullptr));
+                              "-dict", dict.c_str(), logOption, "/dev/null", nullptr));
     if (!config_) {
         throw STTError::engineFailed("invalid PocketSphinx configuration");
     }

@@ -22,8 +22,15 @@ class PocketSphinxDecoder {
     static std::filesystem::path dictionary(const std::filesystem::path& folder);
     static bool isInstalled(const std::filesystem::path& folder);
 
-    // Loads the model; throws STTError::engineFailed when PocketSphinx cannot.
-    explicit PocketSphinxDecoder(const std::filesystem::path& folder);
+    // Where the library's own messages go: nowhere, or standard error for a process that
+    // reports on loading a model (they name the file it was reading when it failed).
+    enum class LibraryLog { quiet, standardError };
+
+    // Loads the model; throws STTError::engineFailed when PocketSphinx cannot. The library ends
+    // the process itself on some damaged files: load a model of unknown state through
+    // SpeechModelCheck first.
+    explicit PocketSphinxDecoder(const std::filesystem::path& folder,
+                                 LibraryLog log = LibraryLog::quiet);
     ~PocketSphinxDecoder();
     PocketSphinxDecoder(const PocketSphinxDecoder&) = delete;
     PocketSphinxDecoder& operator=(const PocketSphinxDecoder&) = delete;

@@ -8,9 +8,17 @@
 
 namespace parlo {
 
-enum class STTErrorKind { engineFailed, noAudio, notAuthorized, modelNotInstalled, unavailable };
+enum class STTErrorKind {
+    engineFailed,
+    noAudio,
+    notAuthorized,
+    modelNotInstalled,
+    modelDamaged,
+    unavailable
+};
 
-// The speech engines' error. Equal when the cases, and for engineFailed the reasons, are equal.
+// The speech engines' error. Equal when the cases and their reasons are equal. The reason of
+// modelDamaged is a sentence for the user naming the damaged file.
 class STTError final : public CaseError<STTErrorKind> {
   public:
     using Kind = STTErrorKind;
@@ -21,6 +29,9 @@ class STTError final : public CaseError<STTErrorKind> {
     static STTError noAudio() { return {Kind::noAudio, "noAudio"}; }
     static STTError notAuthorized() { return {Kind::notAuthorized, "notAuthorized"}; }
     static STTError modelNotInstalled() { return {Kind::modelNotInstalled, "modelNotInstalled"}; }
+    static STTError modelDamaged(std::string problem) {
+        return {Kind::modelDamaged, "modelDamaged", std::move(problem)};
+    }
     static STTError unavailable() { return {Kind::unavailable, "unavailable"}; }
 
   private:

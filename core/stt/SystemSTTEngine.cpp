@@ -1,6 +1,7 @@
 #include "core/stt/SystemSTTEngine.hpp"
 
 #include <string>
+#include <utility>
 
 #include "core/settings/UserDefaults.hpp"
 #include "core/stt/PocketSphinxDecoder.hpp"
@@ -9,8 +10,9 @@
 
 namespace parlo {
 
-SystemSTTEngine::SystemSTTEngine(const UserDefaults& settings, Logger& logger)
-    : settings_(settings), logger_(logger) {}
+SystemSTTEngine::SystemSTTEngine(const UserDefaults& settings, Logger& logger,
+                                 std::filesystem::path modelChecker)
+    : settings_(settings), logger_(logger), check_(std::move(modelChecker)) {}
 
 SystemSTTEngine::~SystemSTTEngine() = default;
 
@@ -58,6 +60,10 @@ PocketSphinxDecoder& SystemSTTEngine::decoderLocked() {
     }
     if (!decoder_ || decoder_->folder() != folder) {
         decoder_.reset();
+        if (const auto problem = check_.problem(folder)) {
+            logger_.log(*problem);
+            throw STTError::modelDamaged(*problem);
+        }
         decoder_ = std::make_unique<PocketSphinxDecoder>(folder);
     }
     return *decoder_;

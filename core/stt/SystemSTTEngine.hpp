@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/stt/STTEngine.hpp"
+#include "core/stt/SpeechModelCheck.hpp"
 
 namespace parlo {
 
@@ -20,25 +21,29 @@ class UserDefaults;
 //
 // Loading the model takes far longer than decoding a recording, so one decoder is kept, made by
 // prepare() or the first transcription, and remade when the model folder changes. Calls from
-// several threads take turns on it.
+// several threads take turns on it. A model is loaded here only after a child process loaded it
+// (SpeechModelCheck), since a damaged one can end the process that loads it.
 class SystemSTTEngine final : public STTEngine {
   public:
     static constexpr std::string_view modelPathKey = "pocketsphinxModelPath";
     static constexpr std::string_view defaultModelPath = "/usr/share/pocketsphinx/model/en-us";
     static constexpr std::string_view modelPackage = "pocketsphinx-en-us";
 
-    // `settings` and `logger` must outlive the engine.
-    SystemSTTEngine(const UserDefaults& settings, Logger& logger);
+    // `settings` and `logger` must outlive the engine. `modelChecker` is the program that answers
+    // `--check-speech-model FOLDER` (the parlo executable: /proc/self/exe).
+    SystemSTTEngine(const UserDefaults& settings, Logger& logger,
+                    std::filesystem::path modelChecker);
     ~SystemSTTEngine() override;
     SystemSTTEngine(const SystemSTTEngine&) = delete;
     SystemSTTEngine& operator=(const SystemSTTEngine&) = delete;
 
     // Throws STTError: noAudio for no samples (before anything else), modelNotInstalled when the
-    // model files are missing, engineFailed when PocketSphinx fails. The words come without
+    // model files are missing, modelDamaged (naming the file) when the model does not load,
+    // engineFailed when PocketSphinx fails otherwise. The words come without
     // timings.
     Transcript transcribe(std::span<const float> samples) override;
     // Loads the model and reports 1.0; throws STTError::modelNotInstalled, reporting nothing,
-    // when its files are missing.
+    // when its files are missing, and STTError::modelDamaged when they do not load.
     void prepare(const ProgressSink& progress) override;
 
     // The model folder in use now: the setting when it holds a non-empty text, else the default.
@@ -54,6 +59,7 @@ class SystemSTTEngine final : public STTEngine {
     const UserDefaults& settings_;
     Logger& logger_;
     std::mutex mutex_;
+    SpeechModelCheck check_;  // with mutex_ held
     std::unique_ptr<PocketSphinxDecoder> decoder_;
 };
 

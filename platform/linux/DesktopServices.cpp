@@ -64,7 +64,8 @@ AppServices DesktopServices::build(Gui gui, const XdgPaths& paths) {
     UserDefaults& settings = *s.settings;
     Logger& logger = *s.logger;
     s.engines.system = [&settings, &logger] {
-        return std::make_shared<SystemSTTEngine>(settings, logger);
+        // A speech model is first loaded by this executable in a process of its own.
+        return std::make_shared<SystemSTTEngine>(settings, logger, "/proc/self/exe");
     };
     s.engines.whisper = [&settings, modelFolder = paths.modelFolder()](const std::string& model) {
         WhisperEngine::Options options;

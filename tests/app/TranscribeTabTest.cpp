@@ -28,6 +28,7 @@
 #include "core/stt/SystemSTTEngine.hpp"
 #include "core/util/ReadFile.hpp"
 #include "tests/app/QtApplicationEnvironment.hpp"
+#include "tests/client/TestClientPath.hpp"
 #include "tests/platform/DesktopTestSession.hpp"
 #include "tests/support/AppStateHarness.hpp"
 #include "tests/support/DesktopLock.hpp"
@@ -67,7 +68,7 @@ class TranscribeTabTest : public ::testing::Test {
         AppServices services = harness.services();
         if (realSpeech) {
             services.engines.system = [settings = harness.settings, logger = harness.logger] {
-                return std::make_shared<SystemSTTEngine>(*settings, *logger);
+                return std::make_shared<SystemSTTEngine>(*settings, *logger, test::kParloPath);
             };
         }
         state = std::make_unique<AppState>(std::move(services));

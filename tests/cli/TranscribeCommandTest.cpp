@@ -12,6 +12,7 @@
 #include "core/settings/UserDefaults.hpp"
 #include "core/util/CapturingLogger.hpp"
 #include "core/util/ReadFile.hpp"
+#include "tests/client/TestClientPath.hpp"
 #include "tests/core/editor/FakeModelServer.hpp"
 #include "tests/support/Fixtures.hpp"
 #include "tests/support/InMemorySecretStore.hpp"
@@ -47,6 +48,7 @@ class TranscribeCommandTest : public ::testing::Test {
         environment.paths = paths;
         environment.secrets = [] { return std::make_unique<test::InMemorySecretStore>(); };
         environment.logger = logger;
+        environment.executable = test::kParloPath;
         arguments.insert(arguments.begin(), "transcribe");
         const int status = CommandLine(out, err, {}, environment).run(arguments);
         return {status, out.str(), err.str()};
@@ -156,6 +158,7 @@ TEST_F(TranscribeCommandTest, AStandardOutputThatTakesNothingIsAFailure) {
     TranscribeCommand::Environment environment;
     environment.paths = paths;
     environment.logger = logger;
+    environment.executable = test::kParloPath;
     const std::vector<std::string_view> arguments{"transcribe", sample.c_str()};
     EXPECT_EQ(CommandLine(refusing, err, {}, environment).run(arguments), 1);
     EXPECT_THAT(err.str(), HasSubstr("cannot write the text to standard output"));
@@ -221,6 +224,31 @@ TEST_F(TranscribeCommandTest, FailuresPrintTheUsersMessageAndExitNonZero) {
     const auto model = run({sample.c_str(), "--engine", "whisper", "--model", "no-such-model"});
     EXPECT_EQ(model.status, 2);
     EXPECT_THAT(model.err, HasSubstr("the models are openai_whisper-large-v3-turbo"));
+}
+
+TEST_F(TranscribeCommandTest, ADamagedSpeechModelIsNamedInsteadOfEndingTheProcess) {
+    const std::filesystem::path installed = "/usr/share/pocketsphinx/model/en-us";
+    if (!std::filesystem::exists(installed / "en-us/mdef")) {
+        GTEST_SKIP() << "needs the pocketsphinx-en-us package";
+    }
+    // Links to the installed model's files, but for an empty mdef.
+    const auto model = dir / "model";
+    std::filesystem::create_directories(model / "en-us");
+    for (const auto* part : {"en-us.lm.bin", "cmudict-en-us.dict"}) {
+        std::filesystem::create_symlink(installed / part, model / part);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(installed / "en-us")) {
+        std::filesystem::create_symlink(entry.path(), model / "en-us" / entry.path().filename());
+    }
+    std::filesystem::remove(model / "en-us/mdef");
+    std::ofstream(model / "en-us/mdef").flush();  // empty: PocketSphinx exits the process on it
+    setting("pocketsphinxModelPath", model.string());
+
+    const auto outcome = run({sample.c_str(), "--engine", "system"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_THAT(outcome.err, StartsWith("The speech model file " + (model / "en-us/mdef").string() +
+                                        " is damaged (Empty file: "));
 }
 
 TEST_F(TranscribeCommandTest, ADamagedSettingsFileIsReportedNotSilentlyDropped) {

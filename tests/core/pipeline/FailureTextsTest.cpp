@@ -31,6 +31,9 @@ TEST(DictationFailure, MapsEachErrorToItsStatusAndLogLine) {
         {thrown(STTError::modelNotInstalled()), "Speech model needed",
          "STT model not installed — install the pocketsphinx-en-us package or choose a known "
          "Whisper model"},
+        {thrown(STTError::modelDamaged("The speech model file /m/en-us/mdef is damaged.")),
+         "Speech model needed",
+         "STT model damaged — The speech model file /m/en-us/mdef is damaged."},
         {thrown(STTError::unavailable()), "Speech model needed",
          "STT unavailable — the Whisper pipeline failed to load"},
         {thrown(STTError::noAudio()), "Idle", "Pipeline error: noAudio"},
@@ -61,6 +64,8 @@ TEST(TranscribeErrorText, SaysWhatWentWrongWithTheFile) {
         {thrown(FileTranscribeError::noAudioTrack()), "That file has no audio track."},
         {thrown(STTError::modelNotInstalled()),
          "The speech model isn't installed yet — dictate once, or install it in the STT tab."},
+        {thrown(STTError::modelDamaged("The speech model file /m/en-us/mdef is damaged.")),
+         "The speech model file /m/en-us/mdef is damaged."},
         {thrown(STTError::notAuthorized()),
          "Speech Recognition permission is needed (desktop settings)."},
         {thrown(STTError::noAudio()), "No audio was found in the file."},

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "core/settings/UserDefaults.hpp"
@@ -15,6 +16,7 @@
 #include "tests/core/stt/WordErrorRate.hpp"
 #include "tests/support/Fixtures.hpp"
 #include "tests/support/TempDir.hpp"
+#include "tests/tools/SpeechModelCheckPath.hpp"
 
 namespace parlo {
 
@@ -76,7 +78,7 @@ class SystemSTTEngineTest : public ::testing::Test {
     test::TempDir dir;
     CapturingLogger logger;
     UserDefaults settings{dir / "defaults.json", logger};
-    SystemSTTEngine engine{settings, logger};
+    SystemSTTEngine engine{settings, logger, test::kSpeechModelCheckPath};
 };
 
 TEST_F(SystemSTTEngineTest, RecognisesSpokenSentencesWithinTheMeasuredErrorRate) {
@@ -129,13 +131,79 @@ TEST_F(SystemSTTEngineTest, TheModelPathSettingChoosesTheModelAndMissingFilesAre
     EXPECT_EQ(engine.transcribe(spokenSentence(2)).text, "the weather is nice today");
 }
 
-TEST_F(SystemSTTEngineTest, AModelThatCannotBeLoadedIsAnEngineFailure) {
-    const fs::path model = linkedModel();
-    fs::remove(model / "en-us.lm.bin");
-    std::ofstream(model / "en-us.lm.bin") << "not a language model";
+enum class Damage { empty, half, garbledHead };
+
+// A model folder of links to the installed model's files but one, `damaged`, a damaged copy.
+fs::path modelWithDamagedFile(const fs::path& folder, const fs::path& damaged, Damage damage) {
+    const fs::path installed(SystemSTTEngine::defaultModelPath);
+    fs::create_directories(folder / "en-us");
+    for (const auto& part : {"en-us.lm.bin", "cmudict-en-us.dict"}) {
+        fs::create_symlink(installed / part, folder / part);
+    }
+    for (const auto& entry : fs::directory_iterator(installed / "en-us")) {
+        fs::create_symlink(entry.path(), folder / "en-us" / entry.path().filename());
+    }
+    const fs::path file = folder / damaged;
+    fs::remove(file);
+    fs::copy_file(installed / damaged, file);
+    const auto size = fs::file_size(file);
+    if (damage == Damage::empty) {
+        fs::resize_file(file, 0);
+    } else if (damage == Damage::half) {
+        fs::resize_file(file, size / 2);
+    } else {
+        std::fstream garble(file, std::ios::in | std::ios::out | std::ios::binary);
+        garble << std::string(64, '\xff');
+    }
+    return folder;
+}
+
+// PocketSphinx ends the process on some of these (exit status 1, nothing said) and crashes on
+// others; each must be an error naming the file while this process goes on.
+TEST_F(SystemSTTEngineTest, ADamagedModelFileIsNamedAndTheProcessSurvives) {
+    const struct {
+        const char* file;
+        Damage damage;
+    } cases[] = {
+        {"en-us/mdef", Damage::empty},                // the library exits
+        {"en-us/mdef", Damage::half},                 // the library crashes
+        {"en-us/means", Damage::garbledHead},         // exits
+        {"en-us/variances", Damage::half},            // fails to load
+        {"en-us/transition_matrices", Damage::half},  // exits
+        {"en-us/sendump", Damage::empty},             // exits
+        {"en-us/feat.params", Damage::empty},         // fails to load, blaming the densities
+        {"en-us.lm.bin", Damage::half},
+        {"en-us.lm.bin", Damage::garbledHead},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " damage " + std::to_string(static_cast<int>(c.damage)));
+        const fs::path model =
+            modelWithDamagedFile(dir / ("model-" + std::to_string(++number)), c.file, c.damage);
+        settings.set("pocketsphinxModelPath", model.string());
+        const STTError error = errorOf([&] { engine.transcribe(spokenSentence(2)); });
+        EXPECT_EQ(error.kind(), STTError::Kind::modelDamaged);
+        EXPECT_THAT(error.reason(),
+                    ::testing::StartsWith("The speech model file " + (model / c.file).string() +
+                                          " is damaged ("));
+        ASSERT_FALSE(logger.lines().empty());
+        EXPECT_EQ(logger.lines().back(), error.reason());
+    }
+    // The installed model still loads in this process.
+    settings.set("pocketsphinxModelPath", "");
+    EXPECT_EQ(engine.transcribe(spokenSentence(2)).text, "the weather is nice today");
+}
+
+TEST_F(SystemSTTEngineTest, AMendedModelIsCheckedAgainAndLoads) {
+    const fs::path model = modelWithDamagedFile(dir / "model", "en-us/mdef", Damage::empty);
     settings.set("pocketsphinxModelPath", model.string());
-    EXPECT_EQ(errorOf([&] { engine.transcribe(spokenSentence(2)); }).kind(),
-              STTError::Kind::engineFailed);
+    EXPECT_EQ(errorOf([&] { engine.prepare({}); }).kind(), STTError::Kind::modelDamaged);
+
+    // Mended: the changed file is looked at again and the model loads.
+    fs::remove(model / "en-us/mdef");
+    fs::create_symlink(fs::path(SystemSTTEngine::defaultModelPath) / "en-us/mdef",
+                       model / "en-us/mdef");
+    EXPECT_EQ(engine.transcribe(spokenSentence(2)).text, "the weather is nice today");
 }
 
 TEST_F(SystemSTTEngineTest, CallsFromSeveralThreadsTakeTurns) {

@@ -22,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -80,8 +81,7 @@ TEST(BoundedDecode, PlaylistsAndOtherFormatsAreRefusedBeforeAnythingTheyNameIsRe
          "v=0\no=- 0 0 IN IP4 127.0.0.1\ns=x\nc=IN IP4 127.0.0.1\nt=0 0\n"
          "m=audio 5004 RTP/AVP 0\n",
          "this SDP file is not an audio or video file Parlo can read"},
-        {"picture.png",
-         std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\1\0\0\0\1\x08\x02\0\0\0", 33),
+        {"picture.png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\1\0\0\0\1\x08\x02\0\0\0"s,
          "this piped png sequence file is not an audio or video file Parlo can read"},
     };
     for (const Case& c : cases) {
