@@ -26,6 +26,8 @@
 #include "app/settings/TranscribeTab.hpp"
 #include "core/app/SpeechEngines.hpp"
 #include "core/stt/SystemSTTEngine.hpp"
+#include "core/update/AppVersion.hpp"
+#include "core/update/BuildConfiguration.hpp"
 #include "core/view/GeneralTabModel.hpp"
 #include "platform/linux/DesktopPermissionChecks.hpp"
 #include "platform/linux/DesktopServices.hpp"
@@ -147,6 +149,19 @@ bool ParloApplication::build() {
     control_ = std::make_shared<QtApplicationControl>(*queue_, arguments_, *logger_);
     control_->setHooks({.quit = [this] { quit(); }, .isOnboardingOpen = [] { return false; }});
     services.application = control_;
+    const BuildConfiguration build = BuildConfiguration::fromBuild();
+    updater_ = std::make_unique<UpdaterController>(
+        std::make_unique<Updater>(
+            Updater::Configuration{.feedURL = build.updateFeedURL,
+                                   .publicKey = build.updatePublicKey,
+                                   .buildVersion = build.buildVersion,
+                                   .executable = "/proc/self/exe"},
+            Updater::Services{.settings = *settings_,
+                              .clock = *services.clock,
+                              .application = *control_,
+                              .logger = *logger_,
+                              .transfer = {}}),
+        AppVersion::current());
     rewritePanel_ = std::make_shared<RewritePanelWindow>(*queue_, [this] {
         return settings_ ? settings_->number(GeneralTabModel::hudOpacityKey, 1.0) : 1.0;
     });
@@ -180,6 +195,7 @@ bool ParloApplication::build() {
     // The launch: once the event loop runs, the dictation starts (the first-run onboarding will
     // come before it).
     queue_->post([this] { state_->start(); });
+    queue_->post([this] { updater_->startAutomaticChecks(); });
     return true;
 }
 
@@ -211,7 +227,9 @@ void ParloApplication::addSettingsTabs(Pasteboard& pasteboard) {
                   new TranscribeTab(*state_, settings, *settingsChanges_, pasteboard, *signals_));
     window.addTab(SettingsTab::privacy, new PrivacyTab(*state_, *signals_));
     window.addTab(SettingsTab::help, new HelpTab);
-    window.addTab(SettingsTab::about, new AboutTab(settings, *settingsChanges_));
+    window.addTab(SettingsTab::about, new AboutTab(settings, *settingsChanges_,
+                                                   {.canCheck = updater_->canCheckForUpdates(),
+                                                    .check = [this] { checkForUpdates(); }}));
     // The menu's key shortcuts, where the application has the keyboard: in its window.
     auto* quitKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), &window);
     QObject::connect(quitKey, &QShortcut::activated, &window, [this] { quit(); });
@@ -228,7 +246,7 @@ TrayMenu::Inputs ParloApplication::menuInputs() const {
     TrayMenu::Inputs inputs;
     inputs.values = state_->snapshot();
     inputs.whisperSelected = SpeechEngines::selectsWhisper(*settings_);
-    inputs.canCheckForUpdates = false;
+    inputs.canCheckForUpdates = updater_ && updater_->canCheckForUpdates();
     return inputs;
 }
 
@@ -250,6 +268,10 @@ void ParloApplication::showOnboarding() {
     state_->properties().modify(
         [](AppStateEdit& edit) { edit.setSettingsTab(SettingsTab::permissions); });
     presentSettings();
+}
+
+void ParloApplication::checkForUpdates() {
+    updater_->checkForUpdates();
 }
 
 void ParloApplication::quit() {
@@ -279,6 +301,7 @@ void ParloApplication::shutdown() {
     queue_->close();                               // nothing posted from now on runs
     tray_.reset();
     settingsWindow_.reset();
+    updater_.reset();  // uses the state's clock
     actions_.reset();
     settingsChanges_.reset();
     signals_.reset();

@@ -19,6 +19,7 @@
 #include "app/settings/SettingsChanges.hpp"
 #include "app/settings/SettingsWindow.hpp"
 #include "app/tray/TrayView.hpp"
+#include "app/update/UpdaterController.hpp"
 #include "core/app/AppState.hpp"
 #include "core/app/LoginItem.hpp"
 #include "core/shape/ApplicationNames.hpp"
@@ -49,7 +50,7 @@ class ParloApplication final : public ApplicationNavigation {
     void presentSettings() override;
     bool hasOnboarding() const override { return false; }
     void showOnboarding() override;
-    void checkForUpdates() override {}
+    void checkForUpdates() override;
     void quit() override;
 
     // For tests: the parts as built by build().
@@ -93,6 +94,7 @@ class ParloApplication final : public ApplicationNavigation {
     std::unique_ptr<TrayMenuActions> actions_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
     std::unique_ptr<TrayView> tray_;
+    std::unique_ptr<UpdaterController> updater_;
     std::unique_ptr<QuitSignals> quitSignals_;
 };
 

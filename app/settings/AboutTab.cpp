@@ -8,11 +8,12 @@
 #include <QVBoxLayout>
 
 #include "app/settings/FormStyle.hpp"
-#include "core/ParloCore.hpp"
+#include "core/update/AppVersion.hpp"
 
 namespace parlo {
 
-AboutTab::AboutTab(UserDefaults& settings, SettingsChanges& changes, QWidget* parent)
+AboutTab::AboutTab(UserDefaults& settings, SettingsChanges& changes, Updates updates,
+                   QWidget* parent)
     : QWidget(parent), settings_(settings) {
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(12);
@@ -35,9 +36,7 @@ AboutTab::AboutTab(UserDefaults& settings, SettingsChanges& changes, QWidget* pa
     names->addStretch(1);
     names->addWidget(name);
     names->addWidget(
-        new QLabel(QStringLiteral("Version ") +
-                   QString::fromUtf8(ParloCore::version.data(),
-                                     static_cast<qsizetype>(ParloCore::version.size()))));
+        new QLabel(QStringLiteral("Version ") + QString::fromStdString(AppVersion::current())));
     names->addStretch(1);
     identity->addLayout(names, 1);
     layout->addLayout(identity);
@@ -48,18 +47,26 @@ AboutTab::AboutTab(UserDefaults& settings, SettingsChanges& changes, QWidget* pa
     layout->addWidget(divider);
 
     auto* checkNow = new QPushButton(QStringLiteral("Check for Updates…"));
-    checkNow->setEnabled(false);  // no updater in this version
+    checkNow->setEnabled(updates.canCheck);
+    QObject::connect(checkNow, &QPushButton::clicked, this, [check = std::move(updates.check)] {
+        if (check) {
+            check();
+        }
+    });
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addWidget(checkNow);
     buttonRow->addStretch(1);
     layout->addLayout(buttonRow);
 
     automaticChecks_ = new QCheckBox(QStringLiteral("Automatically check for updates"));
+    automaticChecks_->setEnabled(updates.canCheck);
     layout->addWidget(automaticChecks_);
     layout->addWidget(FormStyle::caption(
-        QStringLiteral("Parlo updates itself in place. Updates are downloaded from the Parlo "
-                       "project's release feed and cryptographically verified on this computer "
-                       "before installing.")));
+        updates.canCheck
+            ? QStringLiteral("Parlo updates itself in place. Updates are downloaded from the "
+                             "Parlo project's release feed and cryptographically verified on "
+                             "this computer before installing.")
+            : QStringLiteral("Updates come from your package manager.")));
     layout->addStretch(1);
 
     showStoredChoice();

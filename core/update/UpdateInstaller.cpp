@@ -52,9 +52,10 @@ std::filesystem::path installationRoot(const std::filesystem::path& unpacked) {
     if (holdsExecutable(unpacked)) {
         return unpacked;
     }
-    std::filesystem::directory_iterator entries(unpacked);
+    std::error_code error;
+    std::filesystem::directory_iterator entries(unpacked, error);
     std::filesystem::path only;
-    for (const auto& entry : entries) {
+    for (const auto& entry : error ? std::filesystem::directory_iterator() : entries) {
         if (!only.empty() || !entry.is_directory() || entry.is_symlink()) {
             only.clear();
             break;

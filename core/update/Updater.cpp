@@ -118,6 +118,10 @@ UpdateCheckResult Updater::check() {
         services_.logger.log(std::string("Parlo: update check failed: ") + error.what());
         result.outcome = UpdateCheckResult::Outcome::failed;
         result.message = error.what();
+    } catch (const std::exception& error) {
+        services_.logger.log(std::string("Parlo: update check failed: ") + error.what());
+        result.outcome = UpdateCheckResult::Outcome::failed;
+        result.message = "Parlo could not check for updates.";
     }
     return result;
 }

@@ -33,9 +33,8 @@ UpdateWindowModel UpdateWindowModel::offer(const AppcastItem& item, Installation
             versions + ". Install it now? Parlo restarts once the new version is in place.";
         model.buttons = {Button::skip, Button::later, Button::installAndRestart};
     } else {
-        model.message = versions +
-                        ". This copy of Parlo was installed by your package manager, so the new "
-                        "version comes from there: update Parlo with your package manager.";
+        model.message =
+            versions + ". This copy of Parlo came from your package manager: update it there.";
         model.buttons = {Button::skip, Button::later};
     }
     model.notes = item.description;

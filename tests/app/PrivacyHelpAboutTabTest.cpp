@@ -15,7 +15,7 @@
 #include "app/settings/HelpTab.hpp"
 #include "app/settings/PrivacyTab.hpp"
 #include "app/settings/SettingsChanges.hpp"
-#include "core/ParloCore.hpp"
+#include "core/update/AppVersion.hpp"
 #include "core/personalization/DictionaryStore.hpp"
 #include "core/personalization/SnippetsStore.hpp"
 #include "core/view/PrivacyTabModel.hpp"
@@ -147,13 +147,17 @@ using AboutTabTest = SettingsTabsTest;
 
 TEST_F(AboutTabTest, TheToggleWritesItsKeyAndFollowsIt) {
     SettingsChanges changes(*harness.settings);
-    auto* tab = new AboutTab(*harness.settings, changes);
+    int checks = 0;
+    auto* tab = new AboutTab(*harness.settings, changes,
+                             {.canCheck = true, .check = [&checks] { ++checks; }});
     ShownTab page(tab);
     page.show();
-    EXPECT_TRUE(showsText(*tab, "Version " + qt(std::string(ParloCore::version))));
+    EXPECT_TRUE(showsText(*tab, "Version " + qt(AppVersion::current())));
     auto* checkNow = tab->findChild<QPushButton*>();
     ASSERT_NE(checkNow, nullptr);
-    EXPECT_FALSE(checkNow->isEnabled());
+    ASSERT_TRUE(checkNow->isEnabled());
+    checkNow->click();
+    EXPECT_EQ(checks, 1);
     auto* toggle = tab->findChild<QCheckBox*>();
     ASSERT_NE(toggle, nullptr);
     EXPECT_FALSE(toggle->isChecked());
@@ -165,6 +169,17 @@ TEST_F(AboutTabTest, TheToggleWritesItsKeyAndFollowsIt) {
 
     harness.settings->set(AboutTab::automaticChecksKey, false);  // changed elsewhere
     EXPECT_TRUE(test::processEventsUntil([&] { return !toggle->isChecked(); }));
+}
+
+TEST_F(AboutTabTest, ABuildWithoutAnUpdateFeedPointsToThePackageManager) {
+    SettingsChanges changes(*harness.settings);
+    auto* tab = new AboutTab(*harness.settings, changes, {});
+    ShownTab page(tab);
+    page.show();
+    EXPECT_TRUE(showsText(*tab, "Updates come from your package manager."));
+    EXPECT_FALSE(tab->findChild<QPushButton*>()->isEnabled());
+    EXPECT_FALSE(tab->findChild<QCheckBox*>()->isEnabled());
+    page.save("settings-about-package-manager");
 }
 
 }  // namespace

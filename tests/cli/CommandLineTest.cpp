@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/CommandLine.hpp"
+#include "core/update/AppVersion.hpp"
 
 namespace parlo {
 namespace {
@@ -29,7 +30,8 @@ TEST(CommandLine, PrintsVersionAndHelp) {
     for (const auto flag : {"--version", "-V"}) {
         const auto outcome = run({flag});
         EXPECT_EQ(outcome.status, 0);
-        EXPECT_EQ(outcome.out, "parlo 0.0.1-dev\n");
+        EXPECT_EQ(outcome.out, "parlo " + AppVersion::current() + "\n");
+        EXPECT_TRUE(outcome.out.starts_with("parlo 0.0.1 ("));  // the project's version
     }
     for (const auto& arguments : {std::vector<std::string_view>{"--help"}, {"-h"}, {}}) {
         const auto help = run(arguments);

@@ -33,7 +33,7 @@ TEST(UpdateWindowModel, AnOfferHasTheNotesAndTheChoicesItsInstallationAllows) {
 
     const auto managed =
         UpdateWindowModel::offer(release(), Installation::Kind::packageManaged, "0.5 (5)");
-    EXPECT_THAT(managed.message, HasSubstr("update Parlo with your package manager"));
+    EXPECT_THAT(managed.message, HasSubstr("came from your package manager: update it there"));
     EXPECT_THAT(managed.buttons, ElementsAre(Button::skip, Button::later));
 
     AppcastItem plainLink = release();
