@@ -311,7 +311,7 @@ void MediaDecoder::resample(const std::uint8_t** input, int count, SampleBlocks&
             return;
         }
         samples.commit(static_cast<std::size_t>(converted));
-        if (samples.size() > mostSamples_) {
+        if (samples.size() > mostSamples_ || room.empty()) {
             throw FileTranscribeError::unreadable("its audio is longer than " +
                                                   spoken(limits_.longest) +
                                                   ", the most Parlo reads from one file");
