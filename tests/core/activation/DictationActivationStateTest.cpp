@@ -77,8 +77,12 @@ TEST(FakeHotkeyMonitor, DeliversWhatWasSentThenEndsItsStreamWhenStopped) {
     monitor.stop();
     monitor.send(HotkeyEvent::pressed);  // after the end: never delivered
 
-    EXPECT_EQ(&monitor.events(), &monitor.events());
+    // Every call hands out the one stream: what a reader took through one call is gone for
+    // the next, never replayed.
     std::vector<HotkeyEvent> delivered;
+    if (auto first = monitor.events().next()) {
+        delivered.push_back(*first);
+    }
     while (auto event = monitor.events().next()) {
         delivered.push_back(*event);
     }

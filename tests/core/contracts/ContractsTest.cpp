@@ -92,7 +92,7 @@ TEST(SpyTextInjector, RecordsEveryTextFromEveryThreadOldestFirst) {
     EXPECT_EQ(calls.front(), "first");
 }
 
-TEST(RewriteAction, RawValuesAreExactAndCaseSensitive) {
+TEST(RewriteActionContract, RawValuesAreExactAndCaseSensitive) {
     ASSERT_EQ(allRewriteActions.size(), 7u);
     for (const auto action : allRewriteActions) {
         EXPECT_EQ(rewriteActionFromRawValue(rawValue(action)), action);

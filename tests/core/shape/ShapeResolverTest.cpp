@@ -1,3 +1,4 @@
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,10 +60,18 @@ TEST_F(ShapeResolverTest, KeepsTheThirtyEightWellKnownApplications) {
         {"com.omnigroup.OmniFocus3", "list"},
         {"com.omnigroup.OmniFocus4", "list"},
     };
-    ASSERT_EQ(table.size(), 38u);
+    // Each one is in the built-in table itself, not merely resolved to the same shape by
+    // another rule, and all thirty-eight are distinct entries there.
+    const auto& builtIn = ShapeResolver::allDefaults();
+    std::set<std::string> kept;
     for (const auto& [bundleID, shapeID] : table) {
         EXPECT_EQ(resolver.shapeForBundleID(bundleID), shapeID) << bundleID;
+        const auto entry = builtIn.find(bundleID);
+        if (entry != builtIn.end() && entry->second == shapeID) {
+            kept.insert(bundleID);
+        }
     }
+    EXPECT_EQ(kept.size(), 38u);
 }
 
 TEST_F(ShapeResolverTest, MapsLinuxApplicationIdsAsTheyAreReported) {
