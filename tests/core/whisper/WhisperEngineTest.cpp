@@ -13,6 +13,7 @@
 #include "core/util/ReadFile.hpp"
 #include "core/whisper/WhisperDownloadError.hpp"
 #include "core/whisper/WhisperModelError.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/tools/ModelHost.hpp"
 #include "tests/tools/TestAudio.hpp"
@@ -154,7 +155,7 @@ TEST(WhisperEngineText, JoinsSegmentsWithSingleSpaces) {
 }
 
 TEST(WhisperEngineFolder, ModelFolderIsBelowTheApplicationDataFolder) {
-    ::setenv("XDG_DATA_HOME", "/tmp/parlo-data", 1);
+    const test::ScopedEnvironment dataHome("XDG_DATA_HOME", "/tmp/parlo-data");
     EXPECT_EQ(WhisperEngine::modelStorageFolder(),
               std::filesystem::path("/tmp/parlo-data/org.parlo.Parlo/whisper-models"));
 }
