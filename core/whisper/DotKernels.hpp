@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/whisper/ActivationBlocks.hpp"
+#include "core/whisper/WeightMatrix.hpp"
 
 namespace parlo {
 
@@ -16,11 +17,23 @@ namespace parlo {
 // Every set gives the same integer sums; only the order of the float additions differs.
 struct DotKernels {
     std::string_view name;
+    // One block of 32 activations: bytes, scale, the offsets of its groups of four and their sum
+    // (see ActivationBlocks). Every set gives the same results.
+    void (*quantize)(const float* in, std::int8_t* out, float& scale, std::int32_t* offsets,
+                     std::int32_t& sum);
     // `blocks` whole q8_0 or q5_0 blocks of `weights` with the same blocks of `x`.
     float (*q8_0)(const std::byte* weights, const ActivationRow& x, std::size_t blocks);
     float (*q5_0)(const std::byte* weights, const ActivationRow& x, std::size_t blocks);
     // `count` half-precision weights with `count` floats.
     float (*f16)(const std::byte* weights, const float* x, std::size_t count);
+    // Many rows at once: y[i · ldy + j - firstRow] (+)= row i of x times row j of w (q8_0 or q5_0)
+    // over w's `blocks` blocks from `firstBlock` (x holds just those), for the kPanelRows rows j
+    // from `firstRow` (those that exist), every row of x. Null where the set has none: OpenBLAS on
+    // expanded weights is then as fast. `scratch` is the caller's, reused between calls.
+    void (*panelProduct)(const ActivationBlocks& x, const WeightMatrix& w, std::size_t firstBlock,
+                         std::size_t blocks, std::int64_t firstRow, std::vector<std::byte>& scratch,
+                         float* y, std::size_t ldy, bool accumulate);
+    static constexpr std::int64_t kPanelRows = 32;
 
     // The fastest set this processor runs, chosen once.
     static const DotKernels& best();
@@ -33,6 +46,14 @@ struct DotKernels {
 const DotKernels& portableDotKernels();
 const DotKernels& avx2DotKernels();        // AVX2, FMA, F16C
 const DotKernels& avx512VnniDotKernels();  // AVX-512 F/BW/DQ/VL and VNNI
+// The AVX2 quantiser, which the AVX-512 VNNI set shares.
+void avx2QuantizeBlock(const float* in, std::int8_t* out, float& scale, std::int32_t* offsets,
+                       std::int32_t& sum);
+// The many-row product of the AVX-512 VNNI set.
+void avx512VnniPanelProduct(const ActivationBlocks& x, const WeightMatrix& w,
+                            std::size_t firstBlock, std::size_t blocks, std::int64_t firstRow,
+                            std::vector<std::byte>& scratch, float* y, std::size_t ldy,
+                            bool accumulate);
 
 }  // namespace parlo
 

@@ -99,10 +99,51 @@ __attribute__((target("avx2,fma,f16c"))) float f16(const std::byte* weights, con
     return total;
 }
 
+__attribute__((target("avx2,fma,f16c"))) void quantizeBlock(const float* in, std::int8_t* out,
+                                                            float& scale, std::int32_t* offsets,
+                                                            std::int32_t& sum) {
+    const __m256 signBit = _mm256_set1_ps(-0.0f);
+    __m256 v[4];
+    __m256 largest8 = _mm256_setzero_ps();
+    for (std::size_t k = 0; k < 4; ++k) {
+        v[k] = _mm256_loadu_ps(in + 8 * k);
+        largest8 = _mm256_max_ps(largest8, _mm256_andnot_ps(signBit, v[k]));
+    }
+    __m128 half = _mm_max_ps(_mm256_castps256_ps128(largest8), _mm256_extractf128_ps(largest8, 1));
+    half = _mm_max_ps(half, _mm_movehl_ps(half, half));
+    half = _mm_max_ss(half, _mm_shuffle_ps(half, half, 1));
+    const float largest = _mm_cvtss_f32(half);
+    scale = largest / 127.0f;
+    const __m256 inverse = _mm256_set1_ps(largest > 0.0f ? 127.0f / largest : 0.0f);
+    __m256i q[4];
+    for (std::size_t k = 0; k < 4; ++k) {
+        q[k] = _mm256_cvtps_epi32(_mm256_mul_ps(v[k], inverse));  // rounds to nearest even
+    }
+    const __m256i words = _mm256_packs_epi32(q[0], q[1]);
+    const __m256i words2 = _mm256_packs_epi32(q[2], q[3]);
+    const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packs_epi16(words, words2),
+                                                      _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
+    const __m256i groups =
+        _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_set1_epi8(1), bytes), _mm256_set1_epi16(1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(offsets),
+                        _mm256_slli_epi32(_mm256_sub_epi32(_mm256_setzero_si256(), groups), 4));
+    __m128i total =
+        _mm_add_epi32(_mm256_castsi256_si128(groups), _mm256_extracti128_si256(groups, 1));
+    total = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(1, 0, 3, 2)));
+    total = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(2, 3, 0, 1)));
+    sum = _mm_cvtsi128_si32(total);
+}
+
 }  // namespace
 
+void avx2QuantizeBlock(const float* in, std::int8_t* out, float& scale, std::int32_t* offsets,
+                       std::int32_t& sum) {
+    quantizeBlock(in, out, scale, offsets, sum);
+}
+
 const DotKernels& avx2DotKernels() {
-    static constexpr DotKernels kernels{"AVX2", q8_0, q5_0, f16};
+    static constexpr DotKernels kernels{"AVX2", quantizeBlock, q8_0, q5_0, f16, nullptr};
     return kernels;
 }
 

@@ -1,5 +1,9 @@
 #include <cstring>
 
+// GCC 12's AVX-512 conversions start from _mm512_undefined_*, which it then reports as maybe
+// uninitialised or uninitialised once inlined (GCC bug 105593, fixed in later releases).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 
 #include "core/whisper/DotKernels.hpp"
@@ -157,7 +161,8 @@ __attribute__((target("avx2,fma,f16c,avx512f,avx512bw,avx512dq,avx512vl,avx512vn
 }  // namespace
 
 const DotKernels& avx512VnniDotKernels() {
-    static constexpr DotKernels kernels{"AVX-512 VNNI", q8_0, q5_0, f16};
+    static constexpr DotKernels kernels{"AVX-512 VNNI",        avx2QuantizeBlock, q8_0, q5_0, f16,
+                                        avx512VnniPanelProduct};
     return kernels;
 }
 

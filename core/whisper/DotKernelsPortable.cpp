@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/whisper/DotKernels.hpp"
@@ -17,6 +19,28 @@ std::uint32_t loadUint32(const std::byte* at) {
     std::uint32_t value;
     std::memcpy(&value, at, sizeof value);
     return value;
+}
+
+// The vector forms give the same bytes: the same largest magnitude, the same inverse scale, one
+// multiplication per value and rounding to nearest even.
+void quantize(const float* in, std::int8_t* out, float& scale, std::int32_t* offsets,
+              std::int32_t& sum) {
+    float largest = 0.0f;
+    for (std::size_t j = 0; j < 32; ++j) {
+        largest = std::max(largest, std::fabs(in[j]));
+    }
+    scale = largest / 127.0f;
+    const float inverse = largest > 0.0f ? 127.0f / largest : 0.0f;
+    for (std::size_t j = 0; j < 32; ++j) {
+        out[j] = static_cast<std::int8_t>(std::nearbyint(in[j] * inverse));
+    }
+    sum = 0;
+    for (std::size_t group = 0; group < 8; ++group) {
+        const std::int8_t* g = out + 4 * group;
+        const std::int32_t groupSum = g[0] + g[1] + g[2] + g[3];
+        offsets[group] = -16 * groupSum;
+        sum += groupSum;
+    }
 }
 
 float q8_0(const std::byte* weights, const ActivationRow& x, std::size_t blocks) {
@@ -67,7 +91,7 @@ float f16(const std::byte* weights, const float* x, std::size_t count) {
 }  // namespace
 
 const DotKernels& portableDotKernels() {
-    static constexpr DotKernels kernels{"plain C++", q8_0, q5_0, f16};
+    static constexpr DotKernels kernels{"plain C++", quantize, q8_0, q5_0, f16, nullptr};
     return kernels;
 }
 

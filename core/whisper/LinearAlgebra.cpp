@@ -68,7 +68,11 @@ void LinearAlgebra::linear(const float* x, std::int64_t m, const WeightMatrix& w
     const std::int64_t n = w.rows;
     const std::int64_t k = w.columns;
     const auto columns = static_cast<std::size_t>(k);
-    if (m >= kBlasRows) {
+    if (m >= kBlasRows && integerPanels(w)) {
+        activations_.assign(x, static_cast<std::size_t>(m), columns, kernels_, pool_);
+        panelProducts(activations_, w, 0, columns / kQuantBlockValues, y,
+                      static_cast<std::size_t>(n), false);
+    } else if (m >= kBlasRows) {
         for (std::int64_t first = 0; first < n; first += kPanelRows) {
             const std::int64_t rows = std::min(kPanelRows, n - first);
             expandPanel(w, first, rows, 0, k, panel_);
@@ -132,7 +136,7 @@ bool LinearAlgebra::nativeRows(const float* x, std::int64_t m, const WeightMatri
             return true;
         case GgmlType::q8_0:
         case GgmlType::q5_0: {
-            activations_.assign(x, rows, k);
+            activations_.assign(x, rows, k, kernels_);
             const auto kernel = w.type == GgmlType::q8_0 ? kernels_.q8_0 : kernels_.q5_0;
             const std::size_t blocks = k / kQuantBlockValues;
             forEachRow([&](const std::byte* row, std::size_t i) {
@@ -142,6 +146,65 @@ bool LinearAlgebra::nativeRows(const float* x, std::int64_t m, const WeightMatri
         }
     }
     return false;
+}
+
+bool LinearAlgebra::integerPanels(const WeightMatrix& w) const {
+    return arithmetic_ == Arithmetic::native && kernels_.panelProduct != nullptr &&
+           (w.type == GgmlType::q8_0 || w.type == GgmlType::q5_0);
+}
+
+void LinearAlgebra::panelProducts(const ActivationBlocks& x, const WeightMatrix& w,
+                                  std::size_t firstBlock, std::size_t blocks, float* y,
+                                  std::size_t ldy, bool accumulate) {
+    const auto panels =
+        static_cast<std::size_t>((w.rows + DotKernels::kPanelRows - 1) / DotKernels::kPanelRows);
+    pool_.parallelFor(panels, [&](std::size_t begin, std::size_t end) {
+        std::vector<std::byte> scratch;
+        for (std::size_t p = begin; p < end; ++p) {
+            const auto first = static_cast<std::int64_t>(p) * DotKernels::kPanelRows;
+            kernels_.panelProduct(x, w, firstBlock, blocks, first, scratch,
+                                  y + static_cast<std::size_t>(first), ldy, accumulate);
+        }
+    });
+}
+
+// As feedForward, with the hidden slices quantised in turn for the down projection, whose sums
+// over the slices' blocks simply add up.
+void LinearAlgebra::integerFeedForward(const float* x, std::int64_t m, const LinearWeights& up,
+                                       const LinearWeights& down, float* y) {
+    const std::int64_t k = up.weight.columns;
+    const std::int64_t units = up.weight.rows;
+    const auto rows = static_cast<std::size_t>(m);
+    activations_.assign(x, rows, static_cast<std::size_t>(k), kernels_, pool_);
+    hidden_.resize(rows * static_cast<std::size_t>(std::min(units, kPanelRows)));
+    for (std::int64_t first = 0; first < units; first += kPanelRows) {
+        const std::int64_t width = std::min(kPanelRows, units - first);
+        const auto columns = static_cast<std::size_t>(width);
+        panelProducts(activations_, up.weight.rowRange(first, width), 0,
+                      static_cast<std::size_t>(k) / kQuantBlockValues, hidden_.data(), columns,
+                      false);
+        pool_.parallelFor(
+            rows,
+            [&](std::size_t begin, std::size_t end) {
+                for (std::size_t r = begin; r < end; ++r) {
+                    float* row = hidden_.data() + r * columns;
+                    for (std::size_t j = 0; j < columns; ++j) {
+                        row[j] += up.bias[static_cast<std::size_t>(first) + j];
+                    }
+                    VectorMath::gelu(row, columns);
+                }
+            },
+            16);
+        hiddenBlocks_.assign(hidden_.data(), rows, columns, kernels_, pool_);
+        panelProducts(hiddenBlocks_, down.weight,
+                      static_cast<std::size_t>(first) / kQuantBlockValues,
+                      columns / kQuantBlockValues, y, static_cast<std::size_t>(k), first != 0);
+    }
+    for (std::int64_t i = 0; i < m; ++i) {
+        for (std::int64_t j = 0; j < k; ++j) {
+            y[i * k + j] += down.bias[static_cast<std::size_t>(j)];
+        }
+    }
 }
 
 void LinearAlgebra::expandPanel(const WeightMatrix& w, std::int64_t first, std::int64_t rows,
@@ -172,6 +235,10 @@ void LinearAlgebra::feedForward(const float* x, std::int64_t m, const LinearWeig
         linear(x, m, up, hidden_.data());
         gelu(hidden_.data(), hidden_.size());
         linear(hidden_.data(), m, down, y);
+        return;
+    }
+    if (integerPanels(up.weight) && integerPanels(down.weight)) {
+        integerFeedForward(x, m, up, down, y);
         return;
     }
     hidden_.resize(static_cast<std::size_t>(m * std::min(units, kPanelRows)));
@@ -251,6 +318,8 @@ void LinearAlgebra::releaseScratch() {
     std::vector<float>().swap(panel_);
     std::vector<float>().swap(downPanel_);
     std::vector<float>().swap(hidden_);
+    activations_ = {};
+    hiddenBlocks_ = {};
 }
 
 void LinearAlgebra::softmaxRows(float* x, std::int64_t m, std::int64_t n) {
@@ -258,13 +327,8 @@ void LinearAlgebra::softmaxRows(float* x, std::int64_t m, std::int64_t n) {
         static_cast<std::size_t>(m),
         [&](std::size_t begin, std::size_t end) {
             for (std::size_t r = begin; r < end; ++r) {
-                float* row = x + r * static_cast<std::size_t>(n);
-                const float top = *std::max_element(row, row + n);
-                const float sum = VectorMath::shiftedExp(row, static_cast<std::size_t>(n), top);
-                const float inverse = 1.0f / sum;
-                for (std::int64_t j = 0; j < n; ++j) {
-                    row[j] *= inverse;
-                }
+                VectorMath::softmax(x + r * static_cast<std::size_t>(n),
+                                    static_cast<std::size_t>(n));
             }
         },
         4);

@@ -64,6 +64,13 @@ class LinearAlgebra {
     const DotKernels& kernels_;
     // The few-row products in the weights' own type; false when the type has no such kernel.
     bool nativeRows(const float* x, std::int64_t m, const WeightMatrix& w, float* y);
+    // Whether many-row products with w go through the kernels' integer panel product.
+    bool integerPanels(const WeightMatrix& w) const;
+    // y (+)= x · W[:, blocks from firstBlock]ᵀ, the panels of W shared among the threads.
+    void panelProducts(const ActivationBlocks& x, const WeightMatrix& w, std::size_t firstBlock,
+                       std::size_t blocks, float* y, std::size_t ldy, bool accumulate);
+    void integerFeedForward(const float* x, std::int64_t m, const LinearWeights& up,
+                            const LinearWeights& down, float* y);
     // Expands rows [first, first + rows) and columns [column, column + width) of w to floats.
     void expandPanel(const WeightMatrix& w, std::int64_t first, std::int64_t rows,
                      std::int64_t column, std::int64_t width, std::vector<float>& panel);
@@ -72,6 +79,7 @@ class LinearAlgebra {
     std::vector<float> downPanel_;
     std::vector<float> hidden_;
     ActivationBlocks activations_;
+    ActivationBlocks hiddenBlocks_;
 };
 
 float dotProduct(const float* a, const float* b, std::size_t n);

@@ -1,5 +1,6 @@
 #include "core/whisper/VectorMath.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <immintrin.h>
@@ -52,6 +53,30 @@ __attribute__((target("avx2,fma"))) float shiftedExpAvx2(float* x, std::size_t c
         total += x[i];
     }
     return total;
+}
+
+__attribute__((target("avx2,fma"))) void softmaxAvx2(float* x, std::size_t count) {
+    __m256 top8 = _mm256_set1_ps(-INFINITY);
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        top8 = _mm256_max_ps(top8, _mm256_loadu_ps(x + i));
+    }
+    alignas(32) float lanes[8];
+    _mm256_store_ps(lanes, top8);
+    float top = -INFINITY;
+    for (const float lane : lanes) {
+        top = std::max(top, lane);
+    }
+    for (; i < count; ++i) {
+        top = std::max(top, x[i]);
+    }
+    const __m256 inverse = _mm256_set1_ps(1.0f / shiftedExpAvx2(x, count, top));
+    for (i = 0; i + 8 <= count; i += 8) {
+        _mm256_storeu_ps(x + i, _mm256_mul_ps(_mm256_loadu_ps(x + i), inverse));
+    }
+    for (; i < count; ++i) {
+        x[i] *= _mm256_cvtss_f32(inverse);
+    }
 }
 
 // erf(|z|) after Abramowitz and Stegun 7.1.26, sign restored.
@@ -146,7 +171,119 @@ __attribute__((target("avx2,fma,f16c"))) void addScaledHalfAvx2(float* target,
     }
 }
 
+// `Chunk` groups of eight scores, over every dimension.
+template <std::size_t Chunk>
+__attribute__((target("avx2,fma,f16c"))) void scoreChunk(const float* q, const std::uint16_t* keys,
+                                                         std::size_t dimensions, std::size_t stride,
+                                                         float scale, float* scores) {
+    __m256 sums[Chunk];
+    for (auto& sum : sums) {
+        sum = _mm256_setzero_ps();
+    }
+    for (std::size_t d = 0; d < dimensions; ++d) {
+        const __m256 factor = _mm256_set1_ps(q[d]);
+        const std::uint16_t* row = keys + d * stride;
+        for (std::size_t c = 0; c < Chunk; ++c) {
+            sums[c] = _mm256_fmadd_ps(factor, loadHalf8(row + 8 * c), sums[c]);
+        }
+    }
+    for (std::size_t c = 0; c < Chunk; ++c) {
+        _mm256_storeu_ps(scores + 8 * c, _mm256_mul_ps(sums[c], _mm256_set1_ps(scale)));
+    }
+}
+
+__attribute__((target("avx2,fma,f16c"))) void transposedScoresAvx2(
+    const float* q, const std::uint16_t* keys, std::size_t dimensions, std::size_t rows,
+    std::size_t stride, float scale, float* scores) {
+    std::size_t j = 0;
+    for (; j + 32 <= rows; j += 32) {
+        scoreChunk<4>(q, keys + j, dimensions, stride, scale, scores + j);
+    }
+    for (; j + 8 <= rows; j += 8) {
+        scoreChunk<1>(q, keys + j, dimensions, stride, scale, scores + j);
+    }
+    for (; j < rows; ++j) {
+        float sum = 0.0f;
+        for (std::size_t d = 0; d < dimensions; ++d) {
+            sum += q[d] * Float16::toFloat(keys[d * stride + j]);
+        }
+        scores[j] = scale * sum;
+    }
+}
+
+// `Chunk` groups of eight dimensions, over every row.
+template <std::size_t Chunk>
+__attribute__((target("avx2,fma,f16c"))) void sumChunk(const float* weights,
+                                                       const std::uint16_t* values,
+                                                       std::size_t rows, std::size_t dimensions,
+                                                       float* out) {
+    __m256 sums[Chunk];
+    for (auto& sum : sums) {
+        sum = _mm256_setzero_ps();
+    }
+    for (std::size_t j = 0; j < rows; ++j) {
+        const __m256 weight = _mm256_set1_ps(weights[j]);
+        const std::uint16_t* row = values + j * dimensions;
+        for (std::size_t c = 0; c < Chunk; ++c) {
+            sums[c] = _mm256_fmadd_ps(weight, loadHalf8(row + 8 * c), sums[c]);
+        }
+    }
+    for (std::size_t c = 0; c < Chunk; ++c) {
+        _mm256_storeu_ps(out + 8 * c, sums[c]);
+    }
+}
+
+__attribute__((target("avx2,fma,f16c"))) void weightedSumAvx2(const float* weights,
+                                                              const std::uint16_t* values,
+                                                              std::size_t rows,
+                                                              std::size_t dimensions, float* out) {
+    std::size_t d = 0;
+    for (; d + 64 <= dimensions; d += 64) {
+        sumChunk<8>(weights, values + d, rows, dimensions, out + d);
+    }
+    for (; d + 8 <= dimensions; d += 8) {
+        sumChunk<1>(weights, values + d, rows, dimensions, out + d);
+    }
+    for (; d < dimensions; ++d) {
+        float sum = 0.0f;
+        for (std::size_t j = 0; j < rows; ++j) {
+            sum += weights[j] * Float16::toFloat(values[j * dimensions + d]);
+        }
+        out[d] = sum;
+    }
+}
+
 }  // namespace
+
+void VectorMath::transposedScores(const float* q, const std::uint16_t* keys, std::size_t dimensions,
+                                  std::size_t rows, std::size_t stride, float scale,
+                                  float* scores) {
+    if (hasAvx2()) {
+        transposedScoresAvx2(q, keys, dimensions, rows, stride, scale, scores);
+        return;
+    }
+    std::fill_n(scores, rows, 0.0f);
+    for (std::size_t d = 0; d < dimensions; ++d) {
+        for (std::size_t j = 0; j < rows; ++j) {
+            scores[j] += q[d] * Float16::toFloat(keys[d * stride + j]);
+        }
+    }
+    for (std::size_t j = 0; j < rows; ++j) {
+        scores[j] *= scale;
+    }
+}
+
+void VectorMath::weightedSum(const float* weights, const std::uint16_t* values, std::size_t rows,
+                             std::size_t dimensions, float* out) {
+    if (hasAvx2()) {
+        weightedSumAvx2(weights, values, rows, dimensions, out);
+        return;
+    }
+    std::fill_n(out, dimensions, 0.0f);
+    for (std::size_t j = 0; j < rows; ++j) {
+        addScaled(out, values + j * dimensions, weights[j], dimensions);
+    }
+}
 
 void VectorMath::toHalf(const float* source, std::uint16_t* target, std::size_t count) {
     if (hasAvx2()) {
@@ -200,6 +337,18 @@ float VectorMath::shiftedExp(float* x, std::size_t count, float shift) {
         total += x[i];
     }
     return total;
+}
+
+void VectorMath::softmax(float* x, std::size_t count) {
+    if (hasAvx2()) {
+        softmaxAvx2(x, count);
+        return;
+    }
+    const float top = *std::max_element(x, x + count);
+    const float inverse = 1.0f / shiftedExp(x, count, top);
+    for (std::size_t i = 0; i < count; ++i) {
+        x[i] *= inverse;
+    }
 }
 
 void VectorMath::gelu(float* x, std::size_t count) {

@@ -11,6 +11,8 @@ class VectorMath {
   public:
     // x[i] = exp(x[i] - shift); returns the sum of the results. Relative error about 1e-7.
     static float shiftedExp(float* x, std::size_t count, float shift);
+    // x = softmax(x): exp(x[i] - max) / sum.
+    static void softmax(float* x, std::size_t count);
     // The exact GELU, x · (1 + erf(x / √2)) / 2, with erf to within 1.5e-7.
     static void gelu(float* x, std::size_t count);
     // target[i] += scale · source[i].
@@ -21,6 +23,15 @@ class VectorMath {
     static float dot(const float* a, const std::uint16_t* b, std::size_t count);
     static void addScaled(float* target, const std::uint16_t* source, float scale,
                           std::size_t count);
+
+    // One head's attention of one query over half-precision keys and values, laid out so that
+    // both stream: scores[j] = scale · Σ_d q[d] · keys[d · stride + j] for j < rows (the keys
+    // transposed, a row of `stride` per dimension), then out[d] = Σ_j weights[j] ·
+    // values[j · dimensions + d] (the values of one head contiguous).
+    static void transposedScores(const float* q, const std::uint16_t* keys, std::size_t dimensions,
+                                 std::size_t rows, std::size_t stride, float scale, float* scores);
+    static void weightedSum(const float* weights, const std::uint16_t* values, std::size_t rows,
+                            std::size_t dimensions, float* out);
 };
 
 }  // namespace parlo

@@ -76,7 +76,7 @@ TEST(DotKernels, EverySetGivesTheExactSumOnRandomBlocks) {
                 const auto weights = randomBlocks(type, blocks, random);
                 const auto x = randomActivations(count, random);
                 ActivationBlocks activations;
-                activations.assign(x.data(), 1, count);
+                activations.assign(x.data(), 1, count, portableDotKernels());
                 const ActivationRow row = activations.row(0);
                 const auto [exact, magnitude] = exactDot(dequantizeToVector(type, weights, count),
                                                          row.values, row.scales, count);
@@ -105,22 +105,86 @@ TEST(DotKernels, EverySetGivesTheExactSumOnRandomBlocks) {
     }
 }
 
-TEST(ActivationBlocks, EachValueIsWithinHalfAStepOfItsBlockScale) {
-    std::mt19937 random(3);
-    const auto x = randomActivations(3 * 160, random);
-    ActivationBlocks blocks;
-    blocks.assign(x.data(), 3, 160);
-    ASSERT_EQ(blocks.blocksPerRow(), 5u);
-    for (std::size_t r = 0; r < 3; ++r) {
-        const ActivationRow row = blocks.row(r);
-        for (std::size_t i = 0; i < 160; ++i) {
-            const float scale = row.scales[i / 32];
-            EXPECT_NEAR(scale * row.values[i], x[r * 160 + i], 0.5f * scale * 1.0001f + 1e-30f);
-            EXPECT_LE(std::abs(int{row.values[i]}), 127);
+// Many rows at once against the plain C++ dot products, row by row: tiles of six rows and their
+// remainders, panels of 32 weight rows and a last partial one, a range of blocks, accumulating.
+TEST(DotKernels, PanelProductsMatchTheRowByRowSums) {
+    struct Case {
+        std::size_t rows, weightRows, blocks, firstBlock, usedBlocks;
+    };
+    constexpr Case kCases[] = {{1, 32, 1, 0, 1},  {5, 40, 3, 0, 3}, {6, 7, 2, 0, 2},
+                               {13, 64, 5, 2, 3}, {8, 33, 4, 1, 2}, {25, 96, 12, 4, 8}};
+    std::mt19937 random(11);
+    for (const DotKernels* kernels : DotKernels::supported()) {
+        if (kernels->panelProduct == nullptr) {
+            continue;
         }
-        for (std::size_t g = 0; g < 40; ++g) {
-            const std::int8_t* v = row.values + 4 * g;
-            EXPECT_EQ(row.offsets[g], -16 * (v[0] + v[1] + v[2] + v[3]));
+        SCOPED_TRACE(kernels->name);
+        for (const GgmlType type : {GgmlType::q8_0, GgmlType::q5_0}) {
+            for (const Case& c : kCases) {
+                SCOPED_TRACE(std::string(nameOf(type)) + " rows " + std::to_string(c.rows) +
+                             " weight rows " + std::to_string(c.weightRows) + " blocks " +
+                             std::to_string(c.firstBlock) + "+" + std::to_string(c.usedBlocks));
+                const auto data = randomBlocks(type, c.weightRows * c.blocks, random);
+                const WeightMatrix w{type, static_cast<std::int64_t>(c.weightRows),
+                                     static_cast<std::int64_t>(c.blocks * 32), data};
+                const auto x = randomActivations(c.rows * c.usedBlocks * 32, random);
+                ActivationBlocks activations;
+                activations.assign(x.data(), c.rows, c.usedBlocks * 32, portableDotKernels());
+                const std::size_t ldy = c.weightRows + 3;
+                std::vector<float> y(c.rows * ldy, 1.0f);
+                std::vector<std::byte> scratch;
+                for (std::int64_t first = 0; first < w.rows; first += DotKernels::kPanelRows) {
+                    kernels->panelProduct(activations, w, c.firstBlock, c.usedBlocks, first,
+                                          scratch, y.data() + first, ldy, true);
+                }
+                const auto dot =
+                    type == GgmlType::q8_0 ? portableDotKernels().q8_0 : portableDotKernels().q5_0;
+                const std::size_t blockBytes = traitsOf(type).bytesPerBlock;
+                for (std::size_t i = 0; i < c.rows; ++i) {
+                    for (std::size_t j = 0; j < c.weightRows; ++j) {
+                        const float expected = 1.0f + dot(w.row(static_cast<std::int64_t>(j)) +
+                                                              c.firstBlock * blockBytes,
+                                                          activations.row(i), c.usedBlocks);
+                        EXPECT_NEAR(y[i * ldy + j], expected, 1e-4f * (1.0f + std::fabs(expected)))
+                            << i << ", " << j;
+                    }
+                    EXPECT_EQ(y[i * ldy + c.weightRows], 1.0f);  // past the last row: untouched
+                }
+            }
+        }
+    }
+}
+
+// Every set's quantiser gives the plain C++ one's bytes, each within half a step of its value.
+TEST(ActivationBlocks, EverySetQuantisesToTheSameBytesWithinHalfAStep) {
+    std::mt19937 random(3);
+    auto x = randomActivations(3 * 160, random);
+    x[5] = 0.5f * 20.0f / 127.0f;  // ties to even
+    ActivationBlocks plain;
+    plain.assign(x.data(), 3, 160, portableDotKernels());
+    ASSERT_EQ(plain.blocksPerRow(), 5u);
+    for (const DotKernels* kernels : DotKernels::supported()) {
+        SCOPED_TRACE(kernels->name);
+        ActivationBlocks blocks;
+        blocks.assign(x.data(), 3, 160, *kernels);
+        for (std::size_t r = 0; r < 3; ++r) {
+            const ActivationRow row = blocks.row(r), expected = plain.row(r);
+            for (std::size_t i = 0; i < 160; ++i) {
+                const float scale = row.scales[i / 32];
+                EXPECT_EQ(row.values[i], expected.values[i]) << i;
+                EXPECT_NEAR(scale * row.values[i], x[r * 160 + i], 0.5f * scale * 1.0001f + 1e-30f);
+                EXPECT_LE(std::abs(int{row.values[i]}), 127);
+            }
+            for (std::size_t b = 0; b < 5; ++b) {
+                EXPECT_EQ(row.scales[b], expected.scales[b]);
+                std::int32_t sum = 0;
+                for (std::size_t g = 0; g < 8; ++g) {
+                    const std::int8_t* v = row.values + 32 * b + 4 * g;
+                    EXPECT_EQ(row.offsets[8 * b + g], -16 * (v[0] + v[1] + v[2] + v[3]));
+                    sum += v[0] + v[1] + v[2] + v[3];
+                }
+                EXPECT_EQ(row.sums[b], sum);
+            }
         }
     }
 }

@@ -59,12 +59,12 @@ void PrintTo(const ForwardCase& c, std::ostream* out) {
 //   precision (about 2e-4 here).
 // - The native path multiplies q8_0 and q5_0 weights by activations rounded to 8 bits per block
 //   of 32, a relative error of up to 1/254 per value that averages out over each dot product: the
-//   logits stay within 0.1 (about 0.04 here). For a trained model that is noise: its logits spread
-//   over tens of units, 0.1 changes a probability by at most 10 % of itself, and greedy decoding
-//   can only choose differently where its two best tokens were within 0.2 of each other, a
-//   near-tie in which the model is undecided anyway. Half-precision weights are widened to floats,
-//   so f16 models keep the 32-bit tolerance.
-constexpr double kNativeQuantisedLogits = 0.1;
+//   encoder output and the logits stay within 0.1 (about 0.04 and 0.07 here). For a trained model
+//   that is noise: its logits spread over tens of units, 0.1 changes a probability by at most 10 %
+//   of itself, and greedy decoding can only choose differently where its two best tokens were
+//   within 0.2 of each other, a near-tie in which the model is undecided anyway. Half-precision
+//   weights are widened to floats, so f16 models keep the 32-bit tolerance.
+constexpr double kNativeQuantised = 0.1;
 
 class ForwardPass : public testing::TestWithParam<ForwardCase> {};
 
@@ -114,14 +114,15 @@ TEST_P(ForwardPass, MatchesTheNumPyReference) {
 
     const bool quantised = GetParam().spec.matrixType == GgmlType::q8_0 ||
                            GetParam().spec.matrixType == GgmlType::q5_0;
-    const double nativeLogits = quantised ? kNativeQuantisedLogits : 2e-3;
+    const double nativeLogits = quantised ? kNativeQuantised : 2e-3;
     std::vector<std::vector<float>> stepsOf[2];
     for (const bool isNative : {false, true}) {
         SCOPED_TRACE(isNative ? "native" : "32-bit");
         LinearAlgebra& math = isNative ? native : float32;
         WhisperEncoder encoder(model, math);
         const auto encoded = encoder.encode(mel, first);
-        EXPECT_LT(largestDifference(encoded, TestAudio::readFloats(dir / "ref.encoder")), 1e-4);
+        EXPECT_LT(largestDifference(encoded, TestAudio::readFloats(dir / "ref.encoder")),
+                  isNative ? nativeLogits : 1e-4);
 
         WhisperDecoder decoder(model, math);
         decoder.setAudio(encoded);
