@@ -13,8 +13,10 @@
 namespace parlo::test {
 
 // One test at a time drives the shared desktop of scripts/test-session (keyboard focus, synthetic
-// keys, the clipboard), even when ctest runs tests side by side: each holds this lock while it
-// lives. The lock file sits in the session's own runtime folder.
+// keys, the clipboard). Under ctest the resource lock "desktop" already runs such tests one at a
+// time (tests/CMakeLists.txt gives it to the suites of every file that includes this header), so
+// this lock never waits there; it serialises test executables started side by side by hand. The
+// lock file sits in the session's own runtime folder.
 class DesktopLock {
   public:
     DesktopLock() {
