@@ -13,7 +13,7 @@ std::vector<SpeechSettingsModel::Choice> OnboardingControlTexts::engines() {
 std::string OnboardingControlTexts::engineNote(std::string_view engineValue) {
     if (engineValue == SpeechEngines::whisperValue) {
         return "The Whisper model (" + std::string(whisperDownloadSize) +
-               ") downloads once, the first time you dictate. After that it works offline.";
+               ") downloads once, the first time you dictate.";
     }
     return "Uses the speech model of the pocketsphinx-en-us package \u2014 no download needed.";
 }
