@@ -147,7 +147,9 @@ bool ParloApplication::build() {
         paths_.configHome(), XdgPaths::configDirsFromEnvironment(),
         XdgAutostartLoginItem::runningExecutable(), *logger_);
     control_ = std::make_shared<QtApplicationControl>(*queue_, arguments_, *logger_);
-    control_->setHooks({.quit = [this] { quit(); }, .isOnboardingOpen = [] { return false; }});
+    control_->setHooks(
+        {.quit = [this] { quit(); },
+         .isOnboardingOpen = [this] { return onboarding_ && onboarding_->isOpen(); }});
     services.application = control_;
     const BuildConfiguration build = BuildConfiguration::fromBuild();
     updater_ = std::make_unique<UpdaterController>(
@@ -187,14 +189,31 @@ bool ParloApplication::build() {
                      [this] { tray_->refresh(); });
     quitSignals_ = std::make_unique<QuitSignals>([this] { quit(); });
 
+    onboarding_ = std::make_unique<OnboardingWindowController>(
+        OnboardingWizard::Services{
+            .settings = *settings_,
+            .changes = *settingsChanges_,
+            .loginItem = *loginItem_,
+            .listMicrophones = [] { return PulseServerQuery::listInputDevices(); },
+            .permissionsView =
+                [this](QWidget* parent) {
+                    return makePermissionsView(PermissionsView::Variant::onboarding, parent);
+                }},
+        *control_);
+
     tray_->show();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         logger_->log(
             "Parlo: no system tray on this desktop; the shortcut and `parlo toggle` still work");
     }
-    // The launch: once the event loop runs, the dictation starts (the first-run onboarding will
-    // come before it).
-    queue_->post([this] { state_->start(); });
+    // The launch, once the event loop runs: on a first run the wizard comes first, and the
+    // dictation starts when it goes without a restart (skipped or closed); else at once.
+    queue_->post([this] {
+        onboarding_->setOnFinished([this] { state_->start(); });
+        if (!onboarding_->showIfNeeded()) {
+            state_->start();
+        }
+    });
     queue_->post([this] { updater_->startAutomaticChecks(); });
     return true;
 }
@@ -264,10 +283,7 @@ void ParloApplication::presentSettings() {
 }
 
 void ParloApplication::showOnboarding() {
-    // Until the onboarding has a window, the permissions are explained in the settings.
-    state_->properties().modify(
-        [](AppStateEdit& edit) { edit.setSettingsTab(SettingsTab::permissions); });
-    presentSettings();
+    onboarding_->present();
 }
 
 void ParloApplication::checkForUpdates() {
@@ -287,6 +303,7 @@ void ParloApplication::shutdown() {
     rewritePanel_->dismiss();
     editWindow_->hide();
     settingsWindow_->hide();
+    onboarding_.reset();  // gone before the state stops: its end would start the state
     quitSignals_.reset();
     // The dictation loop may be waiting for the clipboard, which this thread serves.
     QEventLoop loop;

@@ -15,6 +15,7 @@
 #include "app/edit/EditWindowDialog.hpp"
 #include "app/hud/IndicatorWindow.hpp"
 #include "app/hud/RewritePanelWindow.hpp"
+#include "app/onboarding/OnboardingWindowController.hpp"
 #include "app/permissions/PermissionsView.hpp"
 #include "app/settings/SettingsChanges.hpp"
 #include "app/settings/SettingsWindow.hpp"
@@ -48,7 +49,7 @@ class ParloApplication final : public ApplicationNavigation {
 
     // ApplicationNavigation
     void presentSettings() override;
-    bool hasOnboarding() const override { return false; }
+    bool hasOnboarding() const override { return true; }
     void showOnboarding() override;
     void checkForUpdates() override;
     void quit() override;
@@ -59,6 +60,7 @@ class ParloApplication final : public ApplicationNavigation {
     TrayView& tray() { return *tray_; }
     IndicatorWindow& indicatorWindow() { return *indicatorWindow_; }
     SettingsWindow& settingsWindow() { return *settingsWindow_; }
+    OnboardingWindowController& onboarding() { return *onboarding_; }
     // Stops the dictation and the background work while the event loop keeps serving the GUI
     // calls that work may wait for, then takes the application apart.
     void shutdown();
@@ -94,6 +96,7 @@ class ParloApplication final : public ApplicationNavigation {
     std::unique_ptr<TrayMenuActions> actions_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
     std::unique_ptr<TrayView> tray_;
+    std::unique_ptr<OnboardingWindowController> onboarding_;
     std::unique_ptr<UpdaterController> updater_;
     std::unique_ptr<QuitSignals> quitSignals_;
 };

@@ -11,6 +11,7 @@
 
 #include "app/ParloApplication.hpp"
 #include "core/util/CapturingLogger.hpp"
+#include "core/view/OnboardingWizardModel.hpp"
 #include "tests/app/QtApplicationEnvironment.hpp"
 #include "tests/platform/DesktopTestSession.hpp"
 #include "tests/support/DesktopLock.hpp"
@@ -37,6 +38,12 @@ class ParloApplicationTest : public ::testing::Test {
             GTEST_SKIP() << "needs the services of scripts/test-session";
         }
         lock = std::make_unique<test::DesktopLock>();  // it grabs the shortcut
+        {
+            // A set-up Parlo: the first run has tests of its own.
+            CapturingLogger logger;
+            UserDefaults(XdgPaths(dir / "config", dir / "data").settingsFile(), logger)
+                .set(OnboardingWizardModel::completedKey, true);
+        }
         application = std::make_unique<ParloApplication>(
             std::vector<std::string>{}, XdgPaths(dir / "config", dir / "data"), err);
         ASSERT_TRUE(application->build()) << err.str();
