@@ -136,7 +136,7 @@ bool ParloApplication::build() {
     gui.editWindow = editWindow_;
     AppServices services;
     try {
-        services = DesktopServices::build(gui, paths_);
+        services = DesktopServices::build(gui, paths_, "/proc/self/exe");
     } catch (const std::exception& error) {
         err_ << "parlo: cannot start: " << error.what() << '\n';
         return false;

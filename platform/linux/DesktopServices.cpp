@@ -27,7 +27,8 @@
 
 namespace parlo {
 
-AppServices DesktopServices::build(Gui gui, const XdgPaths& paths) {
+AppServices DesktopServices::build(Gui gui, const XdgPaths& paths,
+                                   const std::filesystem::path& executable) {
     AppServices s;
     const auto display = X11Display::nameFromEnvironment();
 
@@ -63,9 +64,8 @@ AppServices DesktopServices::build(Gui gui, const XdgPaths& paths) {
 
     UserDefaults& settings = *s.settings;
     Logger& logger = *s.logger;
-    s.engines.system = [&settings, &logger] {
-        // A speech model is first loaded by this executable in a process of its own.
-        return std::make_shared<SystemSTTEngine>(settings, logger, "/proc/self/exe");
+    s.engines.system = [&settings, &logger, executable] {
+        return std::make_shared<SystemSTTEngine>(settings, logger, executable);
     };
     s.engines.whisper = [&settings, modelFolder = paths.modelFolder()](const std::string& model) {
         WhisperEngine::Options options;

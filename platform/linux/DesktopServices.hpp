@@ -1,6 +1,7 @@
 #ifndef PARLO_PLATFORM_LINUX_DESKTOPSERVICES_HPP
 #define PARLO_PLATFORM_LINUX_DESKTOPSERVICES_HPP
 
+#include <filesystem>
 #include <memory>
 
 #include "core/app/AppServices.hpp"
@@ -25,8 +26,10 @@ class DesktopServices {
     };
 
     // Opens the settings and the glossary database (recovering a damaged one) under `paths`; the
-    // rest connects on first use.
-    static AppServices build(Gui gui, const XdgPaths& paths = XdgPaths::fromEnvironment());
+    // rest connects on first use. `executable` is the parlo executable (/proc/self/exe in the
+    // application), which loads a speech model in a process of its own before this one does.
+    static AppServices build(Gui gui, const XdgPaths& paths,
+                             const std::filesystem::path& executable);
 };
 
 }  // namespace parlo

@@ -7,6 +7,7 @@
 #include "core/app/AppState.hpp"
 #include "core/util/ManualMainQueue.hpp"
 #include "platform/linux/DesktopServices.hpp"
+#include "tests/client/TestClientPath.hpp"
 #include "tests/platform/DesktopTestSession.hpp"
 #include "tests/support/ApplicationControlSpy.hpp"
 #include "tests/support/DesktopLock.hpp"
@@ -32,7 +33,7 @@ TEST(DesktopServices, TheComposedStateWatchesTheShortcutAndLoadsTheSystemModel) 
         {std::make_shared<ManualMainQueue>(clock), indicator,
          std::make_shared<test::RewritePanelSpy>(), std::make_shared<test::EditWindowSpy>(),
          std::make_shared<test::PasteboardSpy>(), std::make_shared<test::ApplicationControlSpy>()},
-        XdgPaths(dir / "config", dir / "data")));
+        XdgPaths(dir / "config", dir / "data"), test::kParloPath));
 
     EXPECT_TRUE(state->snapshot().dictationShortcutSet);
     EXPECT_EQ(state->snapshot().availableShapes.size(), 5U);
