@@ -74,7 +74,8 @@ TEST_F(PulseAudioCapture, AnExistingSourceNameIsUsed) {
 }
 
 // A square wave of amplitude 0.5 has a level of exactly 0.5 in every fragment that lies inside it,
-// and silence has level 0.
+// and silence has level 0. The silence is the feeder's own, after the square, so whatever an
+// earlier test left in the microphone does not decide it.
 TEST_F(PulseAudioCapture, PublishesTheLevelOfEachFragment) {
     AudioCapture capture(60, seconds(30), std::make_shared<PulseAudioInput>(), settings);
     capture.start();
@@ -83,18 +84,25 @@ TEST_F(PulseAudioCapture, PublishesTheLevelOfEachFragment) {
         square[i] = (i / 20) % 2 == 0 ? 16'384 : -16'384;
     }
     std::vector<float> levels;
+    const auto read = [&] {
+        while (auto level = capture.levelStream().tryNext()) {
+            levels.push_back(*level);
+        }
+    };
     {
-        const test::MicFeeder feeder(square);
-        const auto sawFullLevel = [&] {
-            while (auto level = capture.levelStream().tryNext()) {
-                levels.push_back(*level);
-            }
+        const test::MicFeeder feeder(square);  // then silence while it lives
+        EXPECT_TRUE(test::eventually([&] {
+            read();
             return std::count(levels.begin(), levels.end(), 0.5F) >= 3;
-        };
-        EXPECT_TRUE(test::eventually(sawFullLevel));
+        }));
+        const std::size_t afterSquare = levels.size();
+        EXPECT_TRUE(test::eventually([&] {
+            read();
+            return std::find(levels.begin() + static_cast<std::ptrdiff_t>(afterSquare),
+                             levels.end(), 0.0F) != levels.end();
+        })) << "no level 0 in the silence after the square";
     }
     capture.stop();
-    EXPECT_NE(std::find(levels.begin(), levels.end(), 0.0F), levels.end()) << "silence";
 }
 
 }  // namespace

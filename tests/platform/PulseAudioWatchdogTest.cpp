@@ -59,7 +59,8 @@ TEST(PulseAudioWatchdog, HungServerWedgesTheCaptureUntilTheBringUpEndsThenItReco
     test::SilentSocketServer silent(dir / "silent.sock");
     const fs::path link = dir / "server";
     fs::create_symlink(dir / "silent.sock", link);
-    AudioCapture capture(60, std::chrono::milliseconds(200),
+    // A deadline the real server meets even under load; the silent one never answers at all.
+    AudioCapture capture(60, std::chrono::seconds(5),
                          std::make_shared<PulseAudioInput>("unix:" + link.string()), settings);
 
     EXPECT_TRUE(throwsStartTimedOut(capture)) << "past the deadline";

@@ -12,6 +12,7 @@
 #include "core/util/Uuid.hpp"
 #include "platform/linux/SecretServiceStore.hpp"
 #include "tests/platform/PrivateKeyring.hpp"
+#include "tests/support/IsolatedKeyring.hpp"
 
 namespace parlo {
 namespace {
@@ -80,11 +81,14 @@ TEST_F(SecretServiceStoreTest, BinarySecretsRoundTripAndAWriteReplacesTheItem) {
 }
 
 TEST_F(SecretServiceStoreTest, HistoryKeyIsCreatedOnceAndKeptAsOneItem) {
-    const HistoryKey first = HistoryKeyStore(store).loadOrCreateKey();
-    const HistoryKey second = HistoryKeyStore(store).loadOrCreateKey();
+    // Under a service name of its own, removed afterwards: the session's own history key, which
+    // other tests and the application use, stays as it is.
+    test::IsolatedKeyring keyring(store);
+    const HistoryKey first = HistoryKeyStore(keyring).loadOrCreateKey();
+    const HistoryKey second = HistoryKeyStore(keyring).loadOrCreateKey();
     EXPECT_EQ(first, second);
-    EXPECT_EQ(itemsFor("Parlo", "history-encryption-key"), 1);
-    const auto stored = store.read("Parlo", "history-encryption-key");
+    EXPECT_EQ(itemsFor(keyring.service("Parlo"), "history-encryption-key"), 1);
+    const auto stored = store.read(keyring.service("Parlo"), "history-encryption-key");
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(*stored, Bytes(first.bytes().begin(), first.bytes().end()));
 }
