@@ -55,6 +55,15 @@ QPushButton* buttonNamed(const QWidget& window, const QString& text) {
     return nullptr;
 }
 
+bool showsText(const QWidget& window, const QString& text) {
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (label->isVisible() && label->text().contains(text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 class UpdateWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -107,17 +116,12 @@ TEST_F(UpdateWindowTest, APackageManagedCopyIsToldWhereTheNewVersionComesFrom) {
     ASSERT_TRUE(test::processEventsUntil([&] { return window.isVisible(); }));
     EXPECT_EQ(buttonNamed(window, "Install and Restart"), nullptr);
     EXPECT_NE(buttonNamed(window, "Skip This Version"), nullptr);
-    bool toldWhere = false;
-    for (const QLabel* label : window.findChildren<QLabel*>()) {
-        toldWhere =
-            toldWhere || label->text().contains("came from your package manager: update it there");
-    }
-    EXPECT_TRUE(toldWhere);
+    EXPECT_TRUE(showsText(window, "came from your package manager: update it there"));
     save(window, "update-window-package-manager");
 }
 
 // The whole path as the user takes it: Check for Updates…, the offer, Install and Restart.
-TEST_F(UpdateWindowTest, TheControllerOffersInstallsAndRestartsWithoutBlockingTheWindow) {
+TEST_F(UpdateWindowTest, TheControllerAnswersThenOffersInstallsAndRestarts) {
     test::TempDir home;
     const std::filesystem::path prefix = home / "parlo";
     std::filesystem::create_directories(prefix / "bin");
@@ -153,7 +157,7 @@ TEST_F(UpdateWindowTest, TheControllerOffersInstallsAndRestartsWithoutBlockingTh
     // Nothing newer: an asked-for check answers, an automatic one stays silent.
     controller.checkForUpdates();
     ASSERT_TRUE(test::processEventsUntil([&] { return buttonNamed(window, "OK") != nullptr; }));
-    EXPECT_TRUE(window.findChild<QLabel*>(QString(), Qt::FindChildrenRecursively) != nullptr);
+    EXPECT_TRUE(showsText(window, "Parlo 0.5 (5) is the newest version available."));
     buttonNamed(window, "OK")->click();
     EXPECT_FALSE(window.isVisible());
 
