@@ -3,6 +3,17 @@
 // with trained ones).
 //   parlo_whisper_bench                      all figures
 //   parlo_whisper_bench --benchmark_filter=… a subset (Google Benchmark flags)
+// Each figure's label names the kernel set the processor chose (AVX-512 VNNI, AVX2 or plain C++).
+// The figures:
+//   WhisperEncoder30sWindow      one window through the encoder
+//   WhisperDecoderToken/…/16|128 one token decoded after 16 or 128 tokens of context
+//   WhisperEscToText/…/5s|15s    from the end of a dictation of 5 or 15 s of speech to its text,
+//                                through WhisperEngine with its model loaded: the mel spectrogram,
+//                                one window encoded, and greedy decoding of as many tokens as
+//                                people speak in that time (20 and 60; random weights would
+//                                otherwise stop anywhere)
+//   WhisperTranscribe10s64Tokens 10 s transcribed, 64 tokens
+//   WhisperPeakMemory            peak resident memory over the model file's size
 // Peak memory is measured in a fresh process per model (--measure-memory MODEL) that loads the
 // model and transcribes 10 s; it is reported against the model file's size.
 //
@@ -27,6 +38,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/settings/UserDefaults.hpp"
+#include "core/stt/WhisperEngine.hpp"
+#include "core/util/CapturingLogger.hpp"
+#include "core/whisper/DotKernels.hpp"
 #include "core/whisper/LogMelFrontEnd.hpp"
 #include "core/whisper/WhisperDecoder.hpp"
 #include "core/whisper/WhisperEncoder.hpp"
@@ -101,9 +116,12 @@ void encoderWindow(benchmark::State& state, const BenchModel& m) {
         benchmark::DoNotOptimize(encoder.encode(mel, 0));
     }
     state.counters["threads"] = static_cast<double>(pool.size());
+    state.SetLabel(std::string(math.kernels().name));
 }
 
-void decoderToken(benchmark::State& state, const BenchModel& m) {
+// One token after `context` tokens: the start sequence and text tokens up to that length, then
+// each iteration decodes one more and forgets it again.
+void decoderToken(benchmark::State& state, const BenchModel& m, std::size_t context) {
     const auto model = load(m);
     ThreadPool pool;
     LinearAlgebra math(pool);
@@ -113,26 +131,59 @@ void decoderToken(benchmark::State& state, const BenchModel& m) {
     decoder.setAudio(
         encoder.encode(frontEnd.compute(tenSeconds(), encoder.windowFrames() * 160), 0));
     const auto& v = model->vocabulary();
-    const std::vector<WhisperToken> start = {v.startOfTranscript, *v.languageToken("en"),
-                                             v.transcribe, v.noTimestamps};
-    const std::size_t last[] = {3};
+    std::vector<WhisperToken> prompt = {v.startOfTranscript, *v.languageToken("en"), v.transcribe,
+                                        v.noTimestamps};
+    for (WhisperToken filler = 400; prompt.size() < context; ++filler) {
+        prompt.push_back(filler);
+    }
+    const std::size_t last[] = {prompt.size() - 1};
     const std::size_t only[] = {0};
-    decoder.decode(start, last);
+    decoder.decode(prompt, last);
     WhisperToken token = 400;
     for (auto _ : state) {
-        if (decoder.length() + 1 >=
-            static_cast<std::size_t>(model->hyperParameters().textContext) / 2) {
-            state.PauseTiming();
-            decoder.reset();
-            decoder.decode(start, last);
-            state.ResumeTiming();
-        }
         const WhisperToken next[] = {token};
         const auto logits = decoder.decode(next, only);
         token = static_cast<WhisperToken>(
             std::max_element(logits[0].begin(), logits[0].begin() + v.endOfText) -
             logits[0].begin());
+        decoder.rewind(context);
     }
+    state.SetLabel(std::string(math.kernels().name));
+}
+
+// From the end of a dictation to its text, through the engine the application uses, its model
+// loaded beforehand (as the application does when Whisper is chosen).
+void escToText(benchmark::State& state, const BenchModel& m, int seconds) {
+    const auto folder = modelFolder() / ("engine-" + m.name);
+    std::filesystem::create_directories(folder);
+    const auto file = folder / ("ggml-bench-" + m.name + ".bin");
+    if (!std::filesystem::exists(file)) {
+        std::filesystem::create_hard_link(modelPath(m), file);
+    }
+    CapturingLogger logger;
+    UserDefaults settings(folder / "defaults.json", logger);
+    WhisperEngine::Options options;
+    options.modelFolder = folder;
+    options.transcription.language = "en";
+    options.transcription.temperatures = {0.0};
+    options.transcription.maxTokensPerWindow = seconds <= 5 ? 20 : 60;
+    std::size_t tokens = 0;
+    options.transcription.onWindow = [&](const WindowDecoding& w, bool) {
+        tokens += w.tokens.size();
+    };
+    WhisperEngine engine("ggml-bench-" + m.name + ".bin", settings, options);
+    engine.prepare({});
+    auto samples = tenSeconds();
+    samples.resize(static_cast<std::size_t>(seconds) * 16000);
+    for (std::size_t i = 160000; i < samples.size(); ++i) {
+        samples[i] = samples[i - 160000];
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(engine.transcribe(samples));
+    }
+    state.counters["tokens"] =
+        benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kAvgIterations);
+    state.SetLabel(std::string(DotKernels::best().name));
 }
 
 void transcribeTenSeconds(benchmark::State& state, const BenchModel& m) {
@@ -238,10 +289,20 @@ int main(int argc, char** argv) {
                                      parlo::encoderWindow, m)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(m.large ? 1 : 3);
-        benchmark::RegisterBenchmark(("WhisperDecoderToken/" + m.name).c_str(), parlo::decoderToken,
-                                     m)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(100);
+        for (const std::size_t context : {16, 128}) {
+            benchmark::RegisterBenchmark(
+                ("WhisperDecoderToken/" + m.name + "/" + std::to_string(context)).c_str(),
+                parlo::decoderToken, m, context)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(m.large ? 20 : 100);
+        }
+        for (const int seconds : {5, 15}) {
+            benchmark::RegisterBenchmark(
+                ("WhisperEscToText/" + m.name + "/" + std::to_string(seconds) + "s").c_str(),
+                parlo::escToText, m, seconds)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(m.large ? 1 : 3);
+        }
         benchmark::RegisterBenchmark(("WhisperTranscribe10s64Tokens/" + m.name).c_str(),
                                      parlo::transcribeTenSeconds, m)
             ->Unit(benchmark::kMillisecond)

@@ -1,8 +1,33 @@
 #include "core/whisper/ThreadPool.hpp"
 
 #include <algorithm>
+#include <chrono>
+
+#include <immintrin.h>
 
 namespace parlo {
+namespace {
+
+constexpr auto kSpin = std::chrono::microseconds(100);
+
+// Spins until `done` holds or kSpin has passed; returns whether it holds.
+template <typename Done>
+bool spinFor(Done done) {
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    while (true) {
+        for (int i = 0; i < 16; ++i) {
+            if (done()) {
+                return true;
+            }
+            _mm_pause();
+        }
+        if (std::chrono::steady_clock::now() > until) {
+            return done();
+        }
+    }
+}
+
+}  // namespace
 
 ThreadPool::ThreadPool(std::size_t threads) {
     if (threads == 0) {
@@ -46,6 +71,8 @@ void ThreadPool::parallelFor(std::size_t count, const Body& body, std::size_t gr
     }
     wake_.notify_all();
     runParts();
+    const std::size_t started = partCount_;  // this thread set it
+    spinFor([&] { return finishedParts_.load(std::memory_order_acquire) == started; });
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] { return finishedParts_ == partCount_; });
     body_ = nullptr;
@@ -81,6 +108,7 @@ void ThreadPool::runParts() {
 void ThreadPool::work() {
     std::size_t seen = 0;
     while (true) {
+        spinFor([&] { return generation_.load(std::memory_order_acquire) != seen; });
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });

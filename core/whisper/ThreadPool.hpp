@@ -1,6 +1,7 @@
 #ifndef PARLO_CORE_WHISPER_THREADPOOL_HPP
 #define PARLO_CORE_WHISPER_THREADPOOL_HPP
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -12,6 +13,9 @@ namespace parlo {
 
 // A fixed set of worker threads that split loops with the calling thread. One loop runs at a
 // time; parallelFor blocks until every part has finished and rethrows the first exception.
+// Decoding a token runs dozens of short loops a few microseconds apart, less than it takes to
+// wake a sleeping thread: so a worker, and a caller waiting for its parts, first spin for a
+// moment before they sleep.
 class ThreadPool {
   public:
     using Body = std::function<void(std::size_t begin, std::size_t end)>;
@@ -41,8 +45,8 @@ class ThreadPool {
     std::size_t partSize_ = 0;
     std::size_t nextPart_ = 0;
     std::size_t partCount_ = 0;
-    std::size_t finishedParts_ = 0;
-    std::size_t generation_ = 0;
+    std::atomic<std::size_t> finishedParts_ = 0;  // written under mutex_, read by spinners
+    std::atomic<std::size_t> generation_ = 0;     // likewise
     std::exception_ptr error_;
     bool stopping_ = false;
 };

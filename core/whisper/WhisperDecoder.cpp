@@ -30,11 +30,15 @@ void WhisperDecoder::setAudio(std::span<const float> encoded) {
     const auto state = static_cast<std::size_t>(h.textState);
     audioRows_ = encoded.size() / state;
     const auto rows = static_cast<std::int64_t>(audioRows_);
-    // The projections a slab of output columns at a time: only the half-precision result exists
-    // whole.
-    const std::size_t slab = std::min(kSlabColumns, state);
+    // The projections a slab of whole heads' columns at a time: only the half-precision result
+    // exists whole. The keys are stored transposed (a row of audio rows per column), the values
+    // head after head, so that one token's attention streams through both.
+    const std::size_t headSize = state / static_cast<std::size_t>(h.textHeads);
+    const std::size_t slab = std::max<std::size_t>(1, kSlabColumns / headSize) * headSize;
     PageBuffer<float> projected(audioRows_ * slab);
-    const auto project = [&](const LinearWeights& weights, PageBuffer<std::uint16_t>& cache) {
+    std::vector<float> column(audioRows_);
+    const auto project = [&](const LinearWeights& weights, PageBuffer<std::uint16_t>& cache,
+                             bool transposed) {
         if (cache.size() != encoded.size()) {
             cache = {};
             cache = PageBuffer<std::uint16_t>(encoded.size());
@@ -49,16 +53,28 @@ void WhisperDecoder::setAudio(std::span<const float> encoded) {
                          weights.weight.rowRange(static_cast<std::int64_t>(first),
                                                  static_cast<std::int64_t>(width)),
                          bias, projected.data());
-            for (std::size_t r = 0; r < audioRows_; ++r) {
-                VectorMath::toHalf(projected.data() + r * width, cache.data() + r * state + first,
-                                   width);
+            if (transposed) {
+                for (std::size_t c = 0; c < width; ++c) {
+                    for (std::size_t r = 0; r < audioRows_; ++r) {
+                        column[r] = projected[r * width + c];
+                    }
+                    VectorMath::toHalf(column.data(), cache.data() + (first + c) * audioRows_,
+                                       audioRows_);
+                }
+                continue;
+            }
+            for (std::size_t head = first / headSize; head < (first + width) / headSize; ++head) {
+                for (std::size_t r = 0; r < audioRows_; ++r) {
+                    VectorMath::toHalf(projected.data() + r * width + head * headSize - first,
+                                       cache.data() + (head * audioRows_ + r) * headSize, headSize);
+                }
             }
         }
     };
     for (std::size_t i = 0; i < layers_.size(); ++i) {
         const auto& weights = model_.weights().decoderLayers[i].crossAttention;
-        project(weights.key, layers_[i].crossKeys);
-        project(weights.value, layers_[i].crossValues);
+        project(weights.key, layers_[i].crossKeys, true);
+        project(weights.value, layers_[i].crossValues, false);
     }
     reset();
 }
@@ -127,19 +143,8 @@ std::vector<std::vector<float>> WhisperDecoder::decode(std::span<const WhisperTo
     return result;
 }
 
-namespace {
-
-float dotWith(const float* a, const float* b, std::size_t n) {
-    return dotProduct(a, b, n);
-}
-float dotWith(const float* a, const std::uint16_t* b, std::size_t n) {
-    return VectorMath::dot(a, b, n);
-}
-
-}  // namespace
-
-template <typename Element, typename Visible>
-void WhisperDecoder::attend(const float* q, const Element* keys, const Element* values,
+template <typename Visible>
+void WhisperDecoder::attend(const float* q, const float* keys, const float* values,
                             std::size_t count, Visible visible, float* out) {
     const auto& h = model_.hyperParameters();
     const auto state = static_cast<std::size_t>(h.textState);
@@ -156,7 +161,7 @@ void WhisperDecoder::attend(const float* q, const Element* keys, const Element* 
             const float* query = q + i * state + offset;
             float top = -INFINITY;
             for (std::size_t j = 0; j < keyCount; ++j) {
-                scores[j] = scale * dotWith(query, keys + j * state + offset, headSize);
+                scores[j] = scale * dotProduct(query, keys + j * state + offset, headSize);
                 top = std::max(top, scores[j]);
             }
             const float sum = VectorMath::shiftedExp(scores.data(), keyCount, top);
@@ -200,10 +205,23 @@ void WhisperDecoder::crossAttention(const DecoderLayerWeights& layer, const Laye
     math_.layerNorm(x.data(), rows, static_cast<std::int64_t>(state), layer.crossAttentionNorm,
                     normed.data());
     math_.linear(normed.data(), rows, layer.crossAttention.query, q.data());
+    const auto heads = static_cast<std::size_t>(model_.hyperParameters().textHeads);
+    const std::size_t headSize = state / heads;
+    const float scale = 1.0f / std::sqrt(static_cast<float>(headSize));
     const std::size_t audioRows = audioRows_;
-    attend(
-        q.data(), cache.crossKeys.data(), cache.crossValues.data(), count,
-        [audioRows](std::size_t) { return audioRows; }, mixed.data());
+    math_.pool().parallelFor(count * heads, [&](std::size_t begin, std::size_t end) {
+        std::vector<float> scores(audioRows);
+        for (std::size_t job = begin; job < end; ++job) {
+            const std::size_t i = job / heads, head = job % heads;
+            VectorMath::transposedScores(q.data() + i * state + head * headSize,
+                                         cache.crossKeys.data() + head * headSize * audioRows,
+                                         headSize, audioRows, audioRows, scale, scores.data());
+            VectorMath::softmax(scores.data(), audioRows);
+            VectorMath::weightedSum(
+                scores.data(), cache.crossValues.data() + head * audioRows * headSize, audioRows,
+                headSize, mixed.data() + i * state + head * headSize);
+        }
+    });
     math_.linear(mixed.data(), rows, layer.crossAttention.out, normed.data());
     for (std::size_t i = 0; i < x.size(); ++i) {
         x[i] += normed[i];

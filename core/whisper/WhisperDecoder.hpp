@@ -1,6 +1,7 @@
 #ifndef PARLO_CORE_WHISPER_WHISPERDECODER_HPP
 #define PARLO_CORE_WHISPER_WHISPERDECODER_HPP
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -25,6 +26,8 @@ class WhisperDecoder {
     void releaseAudio();
     // Forgets the tokens, keeping the audio.
     void reset();
+    // Forgets the tokens after the first `length` (fewer stay as they are).
+    void rewind(std::size_t length) { length_ = std::min(length, length_); }
     std::size_t length() const { return length_; }
 
     // Appends `tokens` at the next positions and returns the logits (vocabularySize values) for
@@ -38,7 +41,9 @@ class WhisperDecoder {
         // textContext × state; memory is taken as the tokens fill the rows.
         PageBuffer<float> selfKeys, selfValues;
         // audioContext × state in half precision: for the largest models the cache of the
-        // encoded audio would otherwise rival the model file in size.
+        // encoded audio would otherwise rival the model file in size. The keys are transposed
+        // (state rows of audioContext), the values are stored head after head (audioContext rows
+        // of the head's columns), the layouts one token's attention streams through.
         PageBuffer<std::uint16_t> crossKeys, crossValues;
     };
 
@@ -48,8 +53,8 @@ class WhisperDecoder {
                         std::vector<float>& x, std::size_t count);
     void mlp(const DecoderLayerWeights& layer, std::vector<float>& x, std::size_t count);
     // out[count × state]: per head, softmax(q·kᵀ/√d)·v over the first `visible(i)` keys.
-    template <typename Element, typename Visible>
-    void attend(const float* q, const Element* keys, const Element* values, std::size_t count,
+    template <typename Visible>
+    void attend(const float* q, const float* keys, const float* values, std::size_t count,
                 Visible visible, float* out);
 
     const WhisperModel& model_;
