@@ -208,6 +208,7 @@ class DictationEndToEndTest : public ::testing::Test {
         settings.set("sttEngine", "system");
         settings.set("aiPolishEnabled", false);
         settings.set("historyEnabled", history);
+        settings.set("onboardingCompleted", true);  // the first run has a test of its own
         parlo = std::make_unique<test::ParloProcess>(paths);
         parlo->waitUntilReady();
     }
