@@ -19,9 +19,6 @@ class OnboardingControlTexts {
         "shape in Settings \u2192 Shapes.";
     static constexpr std::string_view loginToggle = "Start Parlo automatically at login";
     static constexpr std::string_view historyToggle = "Save dictation history (encrypted)";
-    static constexpr std::string_view permissionsPlaceholder =
-        "Parlo needs a microphone, its speech model and a way to type into other apps. The "
-        "Permissions tab of the settings will show how each one stands.";
 
     // What the Whisper engine downloads for its default model, as the speech settings label it.
     static constexpr std::string_view whisperDownloadSize = "about 574 MB";
