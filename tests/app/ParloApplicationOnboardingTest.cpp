@@ -90,5 +90,12 @@ TEST_F(ParloApplicationOnboardingTest, ASecondStartBringsTheUnfinishedWizardBack
     application->settingsWindow().hide();
 }
 
+TEST_F(ParloApplicationOnboardingTest, QuittingWithTheWizardOpenEndsANeverStartedState) {
+    ASSERT_TRUE(test::processEventsUntil([&] { return onboarding().isOpen(); }));
+    application->shutdown();  // returns: nothing waits for loops that never ran
+    application->shutdown();  // a second one does nothing
+    application.reset();
+}
+
 }  // namespace
 }  // namespace parlo
