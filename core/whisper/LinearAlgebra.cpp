@@ -68,6 +68,11 @@ void LinearAlgebra::linear(const float* x, std::int64_t m, const WeightMatrix& w
     const std::int64_t n = w.rows;
     const std::int64_t k = w.columns;
     const auto columns = static_cast<std::size_t>(k);
+    if (nativeRows(m, w)) {
+        float* const out[] = {y};
+        nativeRows(x, m, std::span(&w, 1), std::span(&bias, 1), out);
+        return;
+    }
     if (m >= kBlasRows && integerPanels(w)) {
         activations_.assign(x, static_cast<std::size_t>(m), columns, kernels_, pool_);
         panelProducts(activations_, w, 0, columns / kQuantBlockValues, y,
@@ -80,7 +85,7 @@ void LinearAlgebra::linear(const float* x, std::int64_t m, const WeightMatrix& w
                         static_cast<int>(rows), static_cast<int>(k), 1.0f, x, static_cast<int>(k),
                         panel_.data(), static_cast<int>(k), 0.0f, y + first, static_cast<int>(n));
         }
-    } else if (!nativeRows(x, m, w, y)) {
+    } else {
         pool_.parallelFor(
             static_cast<std::size_t>(n),
             [&](std::size_t begin, std::size_t end) {
@@ -106,46 +111,71 @@ void LinearAlgebra::linear(const float* x, std::int64_t m, const WeightMatrix& w
     }
 }
 
-bool LinearAlgebra::nativeRows(const float* x, std::int64_t m, const WeightMatrix& w, float* y) {
-    if (arithmetic_ != Arithmetic::native) {
-        return false;
-    }
-    const auto n = static_cast<std::size_t>(w.rows);
-    const auto k = static_cast<std::size_t>(w.columns);
+bool LinearAlgebra::nativeRows(std::int64_t m, const WeightMatrix& w) const {
+    return m < kBlasRows && arithmetic_ == Arithmetic::native && w.type != GgmlType::f32;
+}
+
+void LinearAlgebra::nativeRows(const float* x, std::int64_t m, std::span<const WeightMatrix> w,
+                               std::span<const std::span<const float>> bias,
+                               std::span<float* const> y) {
+    const GgmlType type = w.front().type;
+    const auto k = static_cast<std::size_t>(w.front().columns);
     const auto rows = static_cast<std::size_t>(m);
-    const auto forEachRow = [&](auto dot) {
-        pool_.parallelFor(
-            n,
-            [&](std::size_t begin, std::size_t end) {
-                for (std::size_t r = begin; r < end; ++r) {
-                    const std::byte* row = w.row(static_cast<std::int64_t>(r));
-                    for (std::size_t i = 0; i < rows; ++i) {
-                        y[i * n + r] = dot(row, i);
-                    }
-                }
-            },
-            16);
-    };
-    switch (w.type) {
-        case GgmlType::f32:
-            return false;
-        case GgmlType::f16:
-            forEachRow([&](const std::byte* row, std::size_t i) {
-                return kernels_.f16(row, x + i * k, k);
-            });
-            return true;
-        case GgmlType::q8_0:
-        case GgmlType::q5_0: {
-            activations_.assign(x, rows, k, kernels_);
-            const auto kernel = w.type == GgmlType::q8_0 ? kernels_.q8_0 : kernels_.q5_0;
-            const std::size_t blocks = k / kQuantBlockValues;
-            forEachRow([&](const std::byte* row, std::size_t i) {
-                return kernel(row, activations_.row(i), blocks);
-            });
-            return true;
-        }
+    const bool quantised = type == GgmlType::q8_0 || type == GgmlType::q5_0;
+    if (quantised) {
+        activations_.assign(x, rows, k, kernels_);
     }
-    return false;
+    const auto kernel = type == GgmlType::q8_0 ? kernels_.q8_0 : kernels_.q5_0;
+    const std::size_t blocks = k / kQuantBlockValues;
+    std::size_t total = 0;
+    for (const auto& matrix : w) {
+        total += static_cast<std::size_t>(matrix.rows);
+    }
+    pool_.parallelFor(
+        total,
+        [&](std::size_t begin, std::size_t end) {
+            std::size_t which = 0, offset = 0;
+            for (std::size_t index = begin; index < end; ++index) {
+                while (index - offset >= static_cast<std::size_t>(w[which].rows)) {
+                    offset += static_cast<std::size_t>(w[which++].rows);
+                }
+                const std::size_t r = index - offset;
+                const auto n = static_cast<std::size_t>(w[which].rows);
+                const std::byte* row = w[which].row(static_cast<std::int64_t>(r));
+                const float shift = bias[which].empty() ? 0.0f : bias[which][r];
+                for (std::size_t i = 0; i < rows; ++i) {
+                    y[which][i * n + r] =
+                        shift + (quantised ? kernel(row, activations_.row(i), blocks)
+                                           : kernels_.f16(row, x + i * k, k));
+                }
+            }
+        },
+        16);
+}
+
+void LinearAlgebra::linear(const float* x, std::int64_t m,
+                           std::span<const Projection> projections) {
+    const WeightMatrix& first = projections.front().weights.weight;
+    bool fused = nativeRows(m, first);
+    for (const auto& p : projections) {
+        fused = fused && p.weights.weight.type == first.type &&
+                p.weights.weight.columns == first.columns;
+    }
+    if (!fused) {
+        for (const auto& p : projections) {
+            linear(x, m, p.weights, p.y);
+        }
+        return;
+    }
+    std::vector<WeightMatrix> matrices;
+    std::vector<std::span<const float>> biases;
+    std::vector<float*> outputs;
+    for (const auto& p : projections) {
+        matrices.push_back(p.weights.weight);
+        biases.emplace_back(p.weights.bias);
+        outputs.push_back(p.y);
+    }
+    nativeRows(x, m, matrices, biases, outputs);
 }
 
 bool LinearAlgebra::integerPanels(const WeightMatrix& w) const {

@@ -39,6 +39,15 @@ class LinearAlgebra {
     void linear(const float* x, std::int64_t m, const WeightMatrix& w, std::span<const float> bias,
                 float* y);
 
+    // Several products of the same x at once (a layer's queries, keys and values): for a few rows
+    // in the weights' own type, x is quantised once and every matrix's rows are shared among the
+    // threads in one loop.
+    struct Projection {
+        const LinearWeights& weights;
+        float* y;
+    };
+    void linear(const float* x, std::int64_t m, std::span<const Projection> projections);
+
     // y[m × k] = GELU(x · upᵀ + b_up) · downᵀ + b_down, for many rows: the hidden layer is
     // computed a slice of units at a time, so it never exists whole (m × 4k floats).
     void feedForward(const float* x, std::int64_t m, const LinearWeights& up,
@@ -62,8 +71,11 @@ class LinearAlgebra {
     ThreadPool& pool_;
     const Arithmetic arithmetic_;
     const DotKernels& kernels_;
-    // The few-row products in the weights' own type; false when the type has no such kernel.
-    bool nativeRows(const float* x, std::int64_t m, const WeightMatrix& w, float* y);
+    // Whether few-row products with w go through the kernels' dot products.
+    bool nativeRows(std::int64_t m, const WeightMatrix& w) const;
+    // Those products, biases included, for matrices of one type and width.
+    void nativeRows(const float* x, std::int64_t m, std::span<const WeightMatrix> w,
+                    std::span<const std::span<const float>> bias, std::span<float* const> y);
     // Whether many-row products with w go through the kernels' integer panel product.
     bool integerPanels(const WeightMatrix& w) const;
     // y (+)= x · W[:, blocks from firstBlock]ᵀ, the panels of W shared among the threads.

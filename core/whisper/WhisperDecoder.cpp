@@ -182,11 +182,11 @@ void WhisperDecoder::selfAttention(const DecoderLayerWeights& layer, LayerCache&
     std::vector<float> normed(x.size()), q(x.size()), mixed(x.size());
     math_.layerNorm(x.data(), rows, static_cast<std::int64_t>(state), layer.selfAttentionNorm,
                     normed.data());
-    math_.linear(normed.data(), rows, layer.selfAttention.query, q.data());
-    math_.linear(normed.data(), rows, layer.selfAttention.key,
-                 cache.selfKeys.data() + length_ * state);
-    math_.linear(normed.data(), rows, layer.selfAttention.value,
-                 cache.selfValues.data() + length_ * state);
+    const LinearAlgebra::Projection projections[] = {
+        {layer.selfAttention.query, q.data()},
+        {layer.selfAttention.key, cache.selfKeys.data() + length_ * state},
+        {layer.selfAttention.value, cache.selfValues.data() + length_ * state}};
+    math_.linear(normed.data(), rows, projections);
     const std::size_t before = length_;
     attend(
         q.data(), cache.selfKeys.data(), cache.selfValues.data(), count,
