@@ -178,6 +178,11 @@ void LinearAlgebra::linear(const float* x, std::int64_t m,
     nativeRows(x, m, matrices, biases, outputs);
 }
 
+void LinearAlgebra::product(const ActivationBlocks& x, const WeightMatrix& w, float* y,
+                            std::size_t ldy) {
+    panelProducts(x, w, 0, x.blocksPerRow(), y, ldy, false);
+}
+
 bool LinearAlgebra::integerPanels(const WeightMatrix& w) const {
     return arithmetic_ == Arithmetic::native && kernels_.panelProduct != nullptr &&
            (w.type == GgmlType::q8_0 || w.type == GgmlType::q5_0);

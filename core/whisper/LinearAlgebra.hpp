@@ -61,6 +61,12 @@ class LinearAlgebra {
     // Softmax of each of m rows of n values in place.
     void softmaxRows(float* x, std::int64_t m, std::int64_t n);
 
+    // y[i · ldy + j] = row i of x times row j of w, q8_0 or q5_0 weights: the kernels' integer
+    // panel product, which must exist (see DotKernels).
+    void product(const ActivationBlocks& x, const WeightMatrix& w, float* y, std::size_t ldy);
+    // Whether the encoder's attention runs in integers for a model whose matrices are w's type.
+    bool integerAttention(const WeightMatrix& w) const { return integerPanels(w); }
+
     ThreadPool& pool() { return pool_; }
     const DotKernels& kernels() const { return kernels_; }
     // Frees the expanded weight panels and hidden slices of the many-row products (a few MB),

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <cblas.h>
 
 #include "core/whisper/Dequantize.hpp"
+#include "core/whisper/IntegerAttention.hpp"
 
 namespace parlo {
 namespace {
@@ -139,6 +141,11 @@ void WhisperEncoder::attentionBlock(const EncoderLayerWeights& layer, float* x, 
     // Queries, keys and values of a group of heads at a time (their rows of the weights); per
     // head, one block of queries at a time, which keeps the scores small.
     const float scale = 1.0f / std::sqrt(static_cast<float>(headSize));
+    // Models with quantised matrices attend in integers too where the kernels can.
+    std::optional<IntegerAttention> integer;
+    if (math_.integerAttention(layer.attention.query.weight)) {
+        integer.emplace(math_);
+    }
     for (std::int64_t firstHead = 0; firstHead < heads; firstHead += group) {
         const std::int64_t width = std::min(group, heads - firstHead) * headSize;
         const std::int64_t firstColumn = firstHead * headSize;
@@ -155,6 +162,20 @@ void WhisperEncoder::attentionBlock(const EncoderLayerWeights& layer, float* x, 
         project(layer.attention.key, work.k.data());
         project(layer.attention.value, work.v.data());
         for (std::int64_t offset = 0; offset < width; offset += headSize) {
+            if (integer) {
+                integer->setKeysAndValues(work.k.data() + offset, work.v.data() + offset,
+                                          static_cast<std::size_t>(context),
+                                          static_cast<std::size_t>(headSize),
+                                          static_cast<std::size_t>(width));
+                for (std::int64_t row = 0; row < context; row += kQueryBlock) {
+                    integer->attend(work.q.data() + row * width + offset,
+                                    static_cast<std::size_t>(std::min(kQueryBlock, context - row)),
+                                    static_cast<std::size_t>(width), scale,
+                                    work.mixed.data() + row * state + firstColumn + offset,
+                                    static_cast<std::size_t>(state));
+                }
+                continue;
+            }
             for (std::int64_t row = 0; row < context; row += kQueryBlock) {
                 const std::int64_t rows = std::min(kQueryBlock, context - row);
                 cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(rows),

@@ -1,0 +1,46 @@
+#ifndef PARLO_CORE_WHISPER_INTEGERATTENTION_HPP
+#define PARLO_CORE_WHISPER_INTEGERATTENTION_HPP
+
+#include <cstddef>
+#include <vector>
+
+#include "core/whisper/ActivationBlocks.hpp"
+#include "core/whisper/LinearAlgebra.hpp"
+#include "core/whisper/PageBuffer.hpp"
+
+namespace parlo {
+
+// The encoder's self-attention of one head in 8-bit integers, for models whose weights are
+// quantised anyway: the keys and the transposed values become q8_0 matrices, the queries and the
+// attention weights quantised activations, and both products run through the kernels' integer
+// panel product. The key dimension is padded with zeros to whole blocks.
+class IntegerAttention {
+  public:
+    explicit IntegerAttention(LinearAlgebra& math) : math_(math) {}
+
+    // Whether the kernels have the integer panel product this needs.
+    static bool available(const LinearAlgebra& math);
+
+    // Takes one head's keys and values: `rows` rows of `headSize` values, `ld` apart.
+    void setKeysAndValues(const float* keys, const float* values, std::size_t rows,
+                          std::size_t headSize, std::size_t ld);
+    // out[i · ldOut + d] = softmax(scale · q_i · Kᵀ) · V for `count` queries `ld` apart.
+    void attend(const float* queries, std::size_t count, std::size_t ld, float scale, float* out,
+                std::size_t ldOut);
+
+  private:
+    LinearAlgebra& math_;
+    std::size_t rows_ = 0;
+    std::size_t paddedRows_ = 0;
+    std::size_t headSize_ = 0;
+    std::vector<std::byte> keys_;    // rows_ × headSize_, q8_0
+    std::vector<std::byte> values_;  // headSize_ × paddedRows_, q8_0
+    std::vector<float> staging_;
+    PageBuffer<float> scores_;
+    ActivationBlocks queries_;
+    ActivationBlocks weights_;
+};
+
+}  // namespace parlo
+
+#endif
