@@ -8,6 +8,10 @@
 namespace parlo {
 namespace {
 
+// The weights stream from memory row after row: asking for them this far ahead hides the wait
+// for each new cache line, which the hardware prefetcher alone leaves exposed.
+constexpr std::size_t kPrefetchBytes = 1024;
+
 std::uint16_t loadUint16(const std::byte* at) {
     std::uint16_t value;
     std::memcpy(&value, at, sizeof value);
@@ -47,6 +51,7 @@ __attribute__((target("avx2,fma,f16c"))) float q8_0(const std::byte* weights,
     __m256 total = _mm256_setzero_ps();
     for (std::size_t b = 0; b < blocks; ++b) {
         const std::byte* at = weights + b * kQ8_0BlockBytes;
+        _mm_prefetch(reinterpret_cast<const char*>(at) + kPrefetchBytes, _MM_HINT_T0);
         const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
         const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x.values + b * 32));
         // |w| times x with w's sign: an unsigned-by-signed product of the same value.
@@ -63,6 +68,7 @@ __attribute__((target("avx2,fma,f16c"))) float q5_0(const std::byte* weights,
     __m256 total = _mm256_setzero_ps();
     for (std::size_t b = 0; b < blocks; ++b) {
         const std::byte* at = weights + b * kQ5_0BlockBytes;
+        _mm_prefetch(reinterpret_cast<const char*>(at) + kPrefetchBytes, _MM_HINT_T0);
         const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 6));
         const __m256i nibbles = _mm256_set_m128i(
             _mm_and_si128(_mm_srli_epi16(packed, 4), lowNibble), _mm_and_si128(packed, lowNibble));
@@ -86,6 +92,7 @@ __attribute__((target("avx2,fma,f16c"))) float f16(const std::byte* weights, con
     __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps();
     std::size_t i = 0;
     for (; i + 16 <= count; i += 16) {
+        _mm_prefetch(reinterpret_cast<const char*>(weights + 2 * i) + kPrefetchBytes, _MM_HINT_T0);
         s0 = _mm256_fmadd_ps(halves8(weights + 2 * i), _mm256_loadu_ps(x + i), s0);
         s1 = _mm256_fmadd_ps(halves8(weights + 2 * i + 16), _mm256_loadu_ps(x + i + 8), s1);
     }

@@ -13,6 +13,10 @@
 namespace parlo {
 namespace {
 
+// The weights stream from memory row after row: asking for them this far ahead hides the wait
+// for each new cache line, which the hardware prefetcher alone leaves exposed.
+constexpr std::size_t kPrefetchBytes = 1024;
+
 std::uint16_t loadUint16(const std::byte* at) {
     std::uint16_t value;
     std::memcpy(&value, at, sizeof value);
@@ -79,6 +83,7 @@ __attribute__((target("avx2,fma,f16c,avx512f,avx512bw,avx512dq,avx512vl,avx512vn
     for (; b + 2 <= blocks; b += 2) {
         const std::byte* first = weights + b * kQ8_0BlockBytes;
         const std::byte* second = first + kQ8_0BlockBytes;
+        _mm_prefetch(reinterpret_cast<const char*>(first) + kPrefetchBytes, _MM_HINT_T0);
         const __m512i w =
             _mm512_inserti64x4(_mm512_castsi256_si512(load256(first + 2)), load256(second + 2), 1);
         const __m512i sums = signedDots(w, load512(x.values + b * 32));
@@ -104,6 +109,7 @@ __attribute__((target("avx2,fma,f16c,avx512f,avx512bw,avx512dq,avx512vl,avx512vn
     for (; b + 2 <= blocks; b += 2) {
         const std::byte* first = weights + b * kQ5_0BlockBytes;
         const std::byte* second = first + kQ5_0BlockBytes;
+        _mm_prefetch(reinterpret_cast<const char*>(first) + kPrefetchBytes, _MM_HINT_T0);
         // [first's nibbles | second's nibbles | their high halves], reordered so that each block's
         // values 0-15 (low nibbles) precede its values 16-31 (high nibbles).
         const __m256i packed = _mm256_set_m128i(load128(second + 6), load128(first + 6));
@@ -138,6 +144,7 @@ __attribute__((target("avx2,fma,f16c,avx512f,avx512bw,avx512dq,avx512vl,avx512vn
     __m512 s0 = _mm512_setzero_ps(), s1 = _mm512_setzero_ps();
     std::size_t i = 0;
     for (; i + 32 <= count; i += 32) {
+        _mm_prefetch(reinterpret_cast<const char*>(weights + 2 * i) + kPrefetchBytes, _MM_HINT_T0);
         s0 = _mm512_fmadd_ps(_mm512_cvtph_ps(load256(weights + 2 * i)), _mm512_loadu_ps(x + i), s0);
         s1 = _mm512_fmadd_ps(_mm512_cvtph_ps(load256(weights + 2 * i + 32)),
                              _mm512_loadu_ps(x + i + 16), s1);
