@@ -1,8 +1,11 @@
 #include <cmath>
+#include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/whisper/Float16.hpp"
 #include "core/whisper/VectorMath.hpp"
 
 namespace parlo {
@@ -31,6 +34,51 @@ TEST(VectorMath, ExpAndGeluMatchTheLibraryFunctions) {
         const double x = inputs[i];
         const double exact = 0.5 * x * (1.0 + std::erf(x / std::sqrt(2.0)));
         EXPECT_NEAR(gelus[i], exact, 1e-6 * std::max(1.0, std::fabs(x))) << x;
+    }
+}
+
+// One head's attention over half-precision keys (transposed) and values: against double sums, for
+// row and dimension counts around the vector steps and their tails.
+TEST(VectorMath, HalfPrecisionAttentionKernelsMatchDoubleSums) {
+    std::mt19937 random(5);
+    std::normal_distribution<float> normal(0.0f, 1.0f);
+    for (const std::size_t rows : {1, 7, 8, 31, 32, 33, 70}) {
+        for (const std::size_t dimensions : {3, 8, 32, 64, 72}) {
+            SCOPED_TRACE(std::to_string(rows) + " rows × " + std::to_string(dimensions));
+            const std::size_t stride = rows + 5;
+            std::vector<std::uint16_t> keys(dimensions * stride), values(rows * dimensions);
+            for (auto& k : keys) {
+                k = Float16::fromFloat(normal(random));
+            }
+            for (auto& v : values) {
+                v = Float16::fromFloat(normal(random));
+            }
+            std::vector<float> q(dimensions), weights(rows);
+            for (auto& v : q) {
+                v = normal(random);
+            }
+            for (auto& w : weights) {
+                w = normal(random);
+            }
+            std::vector<float> scores(rows), out(dimensions);
+            VectorMath::transposedScores(q.data(), keys.data(), dimensions, rows, stride, 0.5f,
+                                         scores.data());
+            VectorMath::weightedSum(weights.data(), values.data(), rows, dimensions, out.data());
+            for (std::size_t j = 0; j < rows; ++j) {
+                double expected = 0;
+                for (std::size_t d = 0; d < dimensions; ++d) {
+                    expected += double{q[d]} * Float16::toFloat(keys[d * stride + j]);
+                }
+                EXPECT_NEAR(scores[j], 0.5 * expected, 1e-5 * dimensions) << j;
+            }
+            for (std::size_t d = 0; d < dimensions; ++d) {
+                double expected = 0;
+                for (std::size_t j = 0; j < rows; ++j) {
+                    expected += double{weights[j]} * Float16::toFloat(values[j * dimensions + d]);
+                }
+                EXPECT_NEAR(out[d], expected, 1e-5 * rows) << d;
+            }
+        }
     }
 }
 
