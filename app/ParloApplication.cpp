@@ -59,8 +59,12 @@ bool trayShows(AppProperty property) {
 }  // namespace
 
 ParloApplication::ParloApplication(std::vector<std::string> arguments, XdgPaths paths,
-                                   std::ostream& err)
-    : arguments_(std::move(arguments)), paths_(std::move(paths)), err_(err), bus_(busHandlers()) {}
+                                   std::filesystem::path executable, std::ostream& err)
+    : arguments_(std::move(arguments)),
+      paths_(std::move(paths)),
+      executable_(std::move(executable)),
+      err_(err),
+      bus_(busHandlers()) {}
 
 ParloApplication::~ParloApplication() {
     shutdown();
@@ -136,7 +140,7 @@ bool ParloApplication::build() {
     gui.editWindow = editWindow_;
     AppServices services;
     try {
-        services = DesktopServices::build(gui, paths_, "/proc/self/exe");
+        services = DesktopServices::build(gui, paths_, executable_);
     } catch (const std::exception& error) {
         err_ << "parlo: cannot start: " << error.what() << '\n';
         return false;
@@ -146,23 +150,22 @@ bool ParloApplication::build() {
     loginItem_ = std::make_unique<XdgAutostartLoginItem>(
         paths_.configHome(), XdgPaths::configDirsFromEnvironment(),
         XdgAutostartLoginItem::runningExecutable(), *logger_);
-    control_ = std::make_shared<QtApplicationControl>(*queue_, arguments_, *logger_);
+    control_ = std::make_shared<QtApplicationControl>(*queue_, arguments_, executable_, *logger_);
     control_->setHooks(
         {.quit = [this] { quit(); },
          .isOnboardingOpen = [this] { return onboarding_ && onboarding_->isOpen(); }});
     services.application = control_;
     const BuildConfiguration build = BuildConfiguration::fromBuild();
     updater_ = std::make_unique<UpdaterController>(
-        std::make_unique<Updater>(
-            Updater::Configuration{.feedURL = build.updateFeedURL,
-                                   .publicKey = build.updatePublicKey,
-                                   .buildVersion = build.buildVersion,
-                                   .executable = "/proc/self/exe"},
-            Updater::Services{.settings = *settings_,
-                              .clock = *services.clock,
-                              .application = *control_,
-                              .logger = *logger_,
-                              .transfer = {}}),
+        std::make_unique<Updater>(Updater::Configuration{.feedURL = build.updateFeedURL,
+                                                         .publicKey = build.updatePublicKey,
+                                                         .buildVersion = build.buildVersion,
+                                                         .executable = executable_},
+                                  Updater::Services{.settings = *settings_,
+                                                    .clock = *services.clock,
+                                                    .application = *control_,
+                                                    .logger = *logger_,
+                                                    .transfer = {}}),
         AppVersion::current());
     rewritePanel_ = std::make_shared<RewritePanelWindow>(*queue_, [this] {
         return settings_ ? settings_->number(GeneralTabModel::hudOpacityKey, 1.0) : 1.0;

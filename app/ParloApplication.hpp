@@ -1,6 +1,7 @@
 #ifndef PARLO_APP_PARLOAPPLICATION_HPP
 #define PARLO_APP_PARLOAPPLICATION_HPP
 
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -38,7 +39,11 @@ namespace parlo {
 class ParloApplication final : public ApplicationNavigation {
   public:
     // `arguments` are this start's, without the program name (a restart repeats them).
-    ParloApplication(std::vector<std::string> arguments, XdgPaths paths, std::ostream& err);
+    // `executable` is the parlo program, which the application starts for its checks in a child
+    // process (speech models, accessibility) and whose installation an update replaces: the
+    // running program in parlo itself, the built one in a test process.
+    ParloApplication(std::vector<std::string> arguments, XdgPaths paths,
+                     std::filesystem::path executable, std::ostream& err);
     ~ParloApplication() override;
     ParloApplication(const ParloApplication&) = delete;
     ParloApplication& operator=(const ParloApplication&) = delete;
@@ -76,6 +81,7 @@ class ParloApplication final : public ApplicationNavigation {
 
     std::vector<std::string> arguments_;
     XdgPaths paths_;
+    std::filesystem::path executable_;
     std::ostream& err_;
 
     BusInterface bus_;

@@ -34,7 +34,7 @@ int runApplication(int argc, char** argv, const std::vector<std::string_view>& a
     QApplication::setDesktopFileName(QStringLiteral("org.parlo.Parlo"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/org.parlo.Parlo.svg")));
     parlo::ParloApplication parlo(std::vector<std::string>(arguments.begin(), arguments.end()),
-                                  parlo::XdgPaths::fromEnvironment(), std::cerr);
+                                  parlo::XdgPaths::fromEnvironment(), "/proc/self/exe", std::cerr);
     return parlo.run();
 }
 

@@ -11,6 +11,7 @@
 #include "app/ParloApplication.hpp"
 #include "core/view/OnboardingWizardModel.hpp"
 #include "tests/app/QtApplicationEnvironment.hpp"
+#include "tests/client/TestClientPath.hpp"
 #include "tests/platform/DesktopTestSession.hpp"
 #include "tests/support/DesktopLock.hpp"
 #include "tests/support/QtEvents.hpp"
@@ -28,8 +29,9 @@ class ParloApplicationOnboardingTest : public ::testing::Test {
             GTEST_SKIP() << "needs the services of scripts/test-session";
         }
         lock = std::make_unique<test::DesktopLock>();  // it grabs the shortcut once started
-        application = std::make_unique<ParloApplication>(
-            std::vector<std::string>{}, XdgPaths(dir / "config", dir / "data"), err);
+        application = std::make_unique<ParloApplication>(std::vector<std::string>{},
+                                                         XdgPaths(dir / "config", dir / "data"),
+                                                         test::kParloPath, err);
         ASSERT_TRUE(application->build()) << err.str();
     }
     // Also what quitting with the wizard open does: the state never started.

@@ -13,6 +13,7 @@
 #include "core/util/CapturingLogger.hpp"
 #include "core/view/OnboardingWizardModel.hpp"
 #include "tests/app/QtApplicationEnvironment.hpp"
+#include "tests/client/TestClientPath.hpp"
 #include "tests/platform/DesktopTestSession.hpp"
 #include "tests/support/DesktopLock.hpp"
 #include "tests/support/QtEvents.hpp"
@@ -44,8 +45,9 @@ class ParloApplicationTest : public ::testing::Test {
             UserDefaults(XdgPaths(dir / "config", dir / "data").settingsFile(), logger)
                 .set(OnboardingWizardModel::completedKey, true);
         }
-        application = std::make_unique<ParloApplication>(
-            std::vector<std::string>{}, XdgPaths(dir / "config", dir / "data"), err);
+        application = std::make_unique<ParloApplication>(std::vector<std::string>{},
+                                                         XdgPaths(dir / "config", dir / "data"),
+                                                         test::kParloPath, err);
         ASSERT_TRUE(application->build()) << err.str();
     }
     void TearDown() override {
@@ -102,6 +104,14 @@ TEST_F(ParloApplicationTest, ARecordedShortcutRemovesTheMenusWarningWithoutReope
     ASSERT_TRUE(test::processEventsUntil([&] { return menuShows(menu, warning); }));
     other.set("toggleDictation", "Ctrl+Alt+D");
     EXPECT_TRUE(test::processEventsUntil([&] { return !menuShows(menu, warning); }));
+}
+
+// The default engine's model is checked in a child of the parlo program before it loads; the
+// test process itself does not answer that check, so the model would stay unready here.
+TEST_F(ParloApplicationTest, TheDefaultSpeechModelIsCheckedByTheParloProgramAndGetsReady) {
+    EXPECT_TRUE(
+        test::processEventsUntil([&] { return application->state().snapshot().modelReady; }));
+    EXPECT_TRUE(err.str().empty()) << err.str();
 }
 
 }  // namespace
