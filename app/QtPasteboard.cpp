@@ -11,6 +11,8 @@
 #include <memory>
 #include <utility>
 
+#include "app/TrackedTextMimeData.hpp"
+
 namespace parlo {
 namespace {
 
@@ -73,9 +75,10 @@ void QtPasteboard::clear() {
 }
 
 bool QtPasteboard::setString(std::string_view text) {
-    return onGuiThread(false, [text] {
-        clipboard().setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                            QClipboard::Clipboard);
+    return onGuiThread(false, [this, text] {
+        auto data = std::make_unique<TrackedTextMimeData>(reads_, reads_->textSet());
+        data->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        clipboard().setMimeData(data.release(), QClipboard::Clipboard);  // the clipboard owns it
         // On X11 the text is only there while Parlo owns the selection.
         return clipboard().ownsClipboard();
     });
@@ -100,6 +103,14 @@ void QtPasteboard::writeItems(const std::vector<PasteboardItem>& items) {
         clipboard().setMimeData(data.release(), QClipboard::Clipboard);  // the clipboard owns it
         return true;
     });
+}
+
+bool QtPasteboard::waitUntilTextRead(std::chrono::nanoseconds timeout, std::stop_token stop) {
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application != nullptr && QThread::currentThread() == application->thread()) {
+        timeout = std::chrono::nanoseconds::zero();
+    }
+    return reads_->waitUntilRead(timeout, stop);
 }
 
 }  // namespace parlo

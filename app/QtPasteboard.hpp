@@ -1,7 +1,10 @@
 #ifndef PARLO_APP_QTPASTEBOARD_HPP
 #define PARLO_APP_QTPASTEBOARD_HPP
 
+#include <memory>
+
 #include "core/inject/Pasteboard.hpp"
+#include "core/inject/TextReads.hpp"
 
 namespace parlo {
 
@@ -18,6 +21,12 @@ class QtPasteboard final : public Pasteboard {
     // The clipboard holds one item; representations of later items that the first one does not
     // have are added to it.
     void writeItems(const std::vector<PasteboardItem>& items) override;
+    // Reads are seen as the GUI thread serves them, so the wait happens on the calling thread;
+    // called on the GUI thread it cannot wait and only tells whether the text was read.
+    bool waitUntilTextRead(std::chrono::nanoseconds timeout, std::stop_token stop) override;
+
+  private:
+    std::shared_ptr<TextReads> reads_ = std::make_shared<TextReads>();
 };
 
 }  // namespace parlo

@@ -1,6 +1,8 @@
 #ifndef PARLO_CORE_INJECT_PASTEBOARD_HPP
 #define PARLO_CORE_INJECT_PASTEBOARD_HPP
 
+#include <chrono>
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +24,11 @@ class Pasteboard {
     virtual bool setString(std::string_view text) = 0;
     // Makes the clipboard hold exactly these items (nothing, for an empty list).
     virtual void writeItems(const std::vector<PasteboardItem>& items) = 0;
+    // Waits until some reader has fetched the text setString put on the clipboard last: true
+    // once it was (also before the call), false after `timeout` or on a stop request. A paste
+    // target reads the clipboard only when it gets to the paste key, which a loaded desktop
+    // delays.
+    virtual bool waitUntilTextRead(std::chrono::nanoseconds timeout, std::stop_token stop) = 0;
 };
 
 }  // namespace parlo

@@ -10,18 +10,27 @@
 
 namespace parlo {
 
-// Pastes the text: puts it on the clipboard, presses the paste chord, and after `restoreDelay`
-// gives the clipboard back exactly as it was (empty, if it was empty), so the dictated text is
-// never left behind after a successful paste.
+// Pastes the text: puts it on the clipboard, presses the paste chord, and gives the clipboard
+// back exactly as it was (empty, if it was empty), so the dictated text is never left behind after
+// a successful paste. The restore waits at least `restoreDelay` and beyond that until the target
+// has read the text, up to `readDeadline` after the chord: restoring before the target read
+// would paste the earlier contents and lose the dictation.
 class PasteboardInjector final : public TextInjector {
   public:
+    // 2 s after the chord: far past what a busy desktop takes to deliver the key and answer the
+    // target's request, yet soon enough that the user's own clipboard is back before they
+    // would reach for it when the target never reads (a window that ignores the chord).
+    static constexpr std::chrono::seconds defaultReadDeadline{2};
+
     PasteboardInjector(Pasteboard& pasteboard, SyntheticKeyboard& keyboard,
                        AppContextProvider& frontmostApplication,
-                       std::chrono::duration<double> restoreDelay)
+                       std::chrono::duration<double> restoreDelay,
+                       std::chrono::duration<double> readDeadline = defaultReadDeadline)
         : pasteboard_(pasteboard),
           keyboard_(keyboard),
           frontmostApplication_(frontmostApplication),
-          restoreDelay_(restoreDelay) {}
+          restoreDelay_(restoreDelay),
+          readDeadline_(readDeadline) {}
 
     // Throws InjectionError::pasteboardWriteFailed (clipboard left cleared) or keystrokeFailed
     // (the text left on the clipboard). A stop request only shortens the wait: the clipboard is
@@ -35,6 +44,7 @@ class PasteboardInjector final : public TextInjector {
     SyntheticKeyboard& keyboard_;
     AppContextProvider& frontmostApplication_;
     const std::chrono::duration<double> restoreDelay_;
+    const std::chrono::duration<double> readDeadline_;
 };
 
 }  // namespace parlo

@@ -89,6 +89,24 @@ TEST_F(PasteboardInjectionTest, PastedTextArrivesAndTheClipboardComesBackExactly
     EXPECT_EQ(clientClipboard(), "clipboard");
 }
 
+// A target that reads the clipboard a second after the paste key, as a loaded desktop makes it,
+// with the application's own timing: the text arrives and the clipboard still comes back.
+TEST_F(PasteboardInjectionTest, ATargetThatReadsLateStillGetsTheText) {
+    client->ask("set-clipboard text/plain " + Client::hex("earlier"), "ok");
+    const std::string before = clientClipboard();
+    client->ask("paste-late 1000", "ok");
+
+    PasteboardInjector application{pasteboard, keyboard, frontmost, 250ms};
+    std::string arrived;
+    // This process serves the clipboard to the client until the client's paste is done.
+    test::runBesideTheEventLoop([&] {
+        application.insert("late words");
+        arrived = client->waitFor("text ");
+    });
+    EXPECT_EQ(arrived, "text " + Client::hex("late words"));
+    EXPECT_EQ(clientClipboard(), before);
+}
+
 TEST_F(PasteboardInjectionTest, ATerminalGetsCtrlShiftV) {
     // Plays the window manager: the client is the active window, and says it is a terminal.
     Display* display = x->display();

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <string>
@@ -51,6 +52,12 @@ bool ClientWindow::eventFilter(QObject* watched, QEvent* event) {
                 .arg(key->key(), 0, 16)
                 .arg(static_cast<unsigned>(key->modifiers()), 0, 16)
                 .arg(hex(key->text().toUtf8())));
+        // A slow application: it gets to the paste, and so reads the clipboard, only later.
+        if (pasteDelay_ > 0 && key->matches(QKeySequence::Paste)) {
+            QTimer::singleShot(pasteDelay_, edit_, [this] { edit_->paste(); });
+            pasteDelay_ = 0;
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -81,6 +88,9 @@ void ClientWindow::run(const QString& line) {
         say("ok");
     } else if (command == "get-text") {
         say("text-is " + hex(edit_->text().toUtf8()));
+    } else if (command == "paste-late") {
+        pasteDelay_ = words.value(1).toInt();
+        say("ok");
     } else if (command == "get-clipboard") {
         QString answer = "clipboard";
         if (const QMimeData* data = clipboard->mimeData(); data != nullptr) {

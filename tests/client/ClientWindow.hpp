@@ -16,7 +16,8 @@ namespace parlo::test {
 //   text <hex>                 every change of the line edit's text
 //   text-is <hex>, clipboard <type> <hex>..., ok    answers to commands
 // Reads commands from standard input: activate, set-text <hex>, get-text, get-clipboard,
-// set-clipboard [<type> <hex>]..., clear-clipboard, quit.
+// set-clipboard [<type> <hex>]..., clear-clipboard, paste-late <milliseconds> (the next paste
+// key reads the clipboard that much later), quit.
 class ClientWindow : public QWidget {
   public:
     ClientWindow();
@@ -30,6 +31,7 @@ class ClientWindow : public QWidget {
 
     QLineEdit* edit_;
     QSocketNotifier input_;
+    int pasteDelay_ = 0;  // milliseconds, for the next paste key only
 };
 
 }  // namespace parlo::test

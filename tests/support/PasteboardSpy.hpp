@@ -1,16 +1,20 @@
 #ifndef PARLO_TESTS_SUPPORT_PASTEBOARDSPY_HPP
 #define PARLO_TESTS_SUPPORT_PASTEBOARDSPY_HPP
 
+#include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/inject/Pasteboard.hpp"
+#include "core/inject/TextReads.hpp"
 
 namespace parlo::test {
 
-// A clipboard in memory holding at most one text, which can be told to refuse text.
+// A clipboard in memory holding at most one text, which can be told to refuse text. readText()
+// plays a paste target reading it; written items keep their first text/plain, if any.
 class PasteboardSpy final : public Pasteboard {
   public:
     explicit PasteboardSpy(std::optional<std::string> text = std::nullopt)
@@ -26,6 +30,7 @@ class PasteboardSpy final : public Pasteboard {
     void clear() override {
         const std::lock_guard lock(mutex_);
         text_.reset();
+        textNumber_ = 0;
     }
     bool setString(std::string_view text) override {
         const std::lock_guard lock(mutex_);
@@ -34,9 +39,37 @@ class PasteboardSpy final : public Pasteboard {
         }
         text_ = std::string(text);
         ++writes_;
+        textNumber_ = reads_.textSet();
         return true;
     }
-    void writeItems(const std::vector<PasteboardItem>&) override {}
+    void writeItems(const std::vector<PasteboardItem>& items) override {
+        const std::lock_guard lock(mutex_);
+        text_.reset();
+        textNumber_ = 0;
+        for (const PasteboardItem& item : items) {
+            for (const auto& [type, bytes] : item.representations) {
+                if (type == "text/plain" && !text_) {
+                    text_ = bytes;
+                }
+            }
+        }
+        ++restores_;
+    }
+    bool waitUntilTextRead(std::chrono::nanoseconds timeout, std::stop_token stop) override {
+        return reads_.waitUntilRead(timeout, stop);
+    }
+
+    std::optional<std::string> readText() {
+        const std::lock_guard lock(mutex_);
+        if (textNumber_ != 0) {
+            reads_.textRead(textNumber_);
+        }
+        return text_;
+    }
+    int restores() const {
+        const std::lock_guard lock(mutex_);
+        return restores_;
+    }
 
     std::optional<std::string> text() const {
         const std::lock_guard lock(mutex_);
@@ -56,6 +89,9 @@ class PasteboardSpy final : public Pasteboard {
     std::optional<std::string> text_;
     bool refuse_ = false;
     int writes_ = 0;
+    int restores_ = 0;
+    TextReads reads_;
+    std::uint64_t textNumber_ = 0;  // of the text setString put here; 0 for other contents
 };
 
 }  // namespace parlo::test

@@ -1,6 +1,7 @@
 #ifndef PARLO_TESTS_CORE_INJECT_INJECTORFAKES_HPP
 #define PARLO_TESTS_CORE_INJECT_INJECTORFAKES_HPP
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,6 +37,8 @@ class MemoryPasteboard final : public Pasteboard {
         journal.push_back("writeItems");
         items = written;
     }
+    // The target took the text at once.
+    bool waitUntilTextRead(std::chrono::nanoseconds, std::stop_token) override { return true; }
 
     std::vector<PasteboardItem> items;
     std::vector<std::string> journal;

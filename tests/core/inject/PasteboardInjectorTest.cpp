@@ -1,6 +1,7 @@
 #include <chrono>
 #include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -8,6 +9,7 @@
 
 #include "core/inject/PasteboardInjector.hpp"
 #include "tests/core/inject/InjectorFakes.hpp"
+#include "tests/support/PasteboardSpy.hpp"
 
 namespace parlo {
 namespace {
@@ -100,6 +102,67 @@ TEST(PasteboardInjector, AStopRequestShortensTheWaitButStillRestores) {
     EXPECT_NO_THROW(injector.insert("dictated", stop.get_token()));
     EXPECT_EQ(keyboard.pastes.size(), 1U);
     EXPECT_EQ(pasteboard.items, kTwoItems);
+}
+
+// A target on a loaded desktop reads the clipboard well after the chord: the restore waits for
+// that read rather than hand it the earlier contents.
+TEST(PasteboardInjector, TheRestoreWaitsUntilTheTargetHasReadTheText) {
+    test::PasteboardSpy pasteboard{std::string("earlier")};
+    test::RecordingKeyboard keyboard;
+    test::FixedAppContext context(std::nullopt);
+    std::optional<std::string> pasted;
+    std::jthread target;
+    keyboard.onPaste = [&] {
+        target = std::jthread([&] {
+            std::this_thread::sleep_for(100ms);
+            pasted = pasteboard.readText();
+        });
+    };
+    // Only the read can end a wait this long.
+    PasteboardInjector(pasteboard, keyboard, context, 1ms, std::chrono::hours(24))
+        .insert("dictated");
+    EXPECT_EQ(pasteboard.restores(), 1);
+    target.join();
+    EXPECT_EQ(pasted, "dictated");
+    EXPECT_EQ(pasteboard.text(), "earlier");
+}
+
+// Nobody reading ends the wait at the deadline; an early read never shortens the restore delay;
+// a stop request ends either wait at once. The clipboard comes back in every case.
+TEST(PasteboardInjector, TheRestoreComesAtTheDeadlineAfterTheDelayOrOnAStopRequest) {
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds restoreDelay;
+        std::chrono::duration<double> readDeadline;
+        bool targetReadsAtOnce;
+        bool stopped;
+        std::chrono::milliseconds atLeast;
+    };
+    const std::chrono::hours never(24);
+    for (const Case& c : {
+             Case{"unread until the deadline", 10ms, 300ms, false, false, 300ms},
+             Case{"read at once, delay kept", 300ms, never, true, false, 300ms},
+             Case{"stopped while waiting for the read", 0ms, never, false, true, 0ms},
+         }) {
+        test::PasteboardSpy pasteboard{std::string("earlier")};
+        test::RecordingKeyboard keyboard;
+        test::FixedAppContext context(std::nullopt);
+        if (c.targetReadsAtOnce) {
+            keyboard.onPaste = [&] { EXPECT_EQ(pasteboard.readText(), "dictated") << c.name; };
+        }
+        std::stop_source stop;
+        if (c.stopped) {
+            stop.request_stop();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_NO_THROW(
+            PasteboardInjector(pasteboard, keyboard, context, c.restoreDelay, c.readDeadline)
+                .insert("dictated", stop.get_token()))
+            << c.name;
+        EXPECT_GE(std::chrono::steady_clock::now() - start, c.atLeast) << c.name;
+        EXPECT_EQ(pasteboard.restores(), 1) << c.name;
+        EXPECT_EQ(pasteboard.text(), "earlier") << c.name;
+    }
 }
 
 TEST(PasteboardInjector, AnEmptyTextIsPastedLikeAnyOther) {
