@@ -7,35 +7,19 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
+
+#include "core/util/SpawnFileActions.hpp"
 
 extern char** environ;
 
 namespace parlo {
-namespace {
-
-// posix_spawn file actions, destroyed once.
-class SpawnActions {
-  public:
-    SpawnActions() { posix_spawn_file_actions_init(&actions_); }
-    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
-    SpawnActions(const SpawnActions&) = delete;
-    SpawnActions& operator=(const SpawnActions&) = delete;
-
-    posix_spawn_file_actions_t* get() { return &actions_; }
-
-  private:
-    posix_spawn_file_actions_t actions_{};
-};
-
-}  // namespace
 
 bool AccessibilityProbeProcess::run(const std::filesystem::path& executable, std::stop_token stop) {
     if (stop.stop_requested()) {
         return false;
     }
-    SpawnActions actions;
+    SpawnFileActions actions;
     for (const int fd : {0, 1, 2}) {
         posix_spawn_file_actions_addopen(actions.get(), fd, "/dev/null",
                                          fd == 0 ? O_RDONLY : O_WRONLY, 0);

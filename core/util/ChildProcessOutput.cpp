@@ -7,10 +7,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/util/SpawnFileActions.hpp"
 #include "core/util/UniqueFd.hpp"
 
 extern char** environ;
@@ -19,20 +19,6 @@ namespace parlo {
 namespace {
 
 constexpr std::size_t maxKept = 1024 * 1024;
-
-// posix_spawn file actions, destroyed once.
-class SpawnActions {
-  public:
-    SpawnActions() { posix_spawn_file_actions_init(&actions_); }
-    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
-    SpawnActions(const SpawnActions&) = delete;
-    SpawnActions& operator=(const SpawnActions&) = delete;
-
-    posix_spawn_file_actions_t* get() { return &actions_; }
-
-  private:
-    posix_spawn_file_actions_t actions_{};
-};
 
 // Reads `fd` until its end or the deadline; false when the deadline came first.
 bool drain(int fd, std::string& kept, std::chrono::steady_clock::time_point deadline) {
@@ -75,7 +61,7 @@ ChildProcessOutput ChildProcessOutput::run(const std::filesystem::path& program,
     }
     UniqueFd readEnd(ends[0]);
     UniqueFd writeEnd(ends[1]);
-    SpawnActions actions;
+    SpawnFileActions actions;
     posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(actions.get(), 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(actions.get(), writeEnd.get(), 2);

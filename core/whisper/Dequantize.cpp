@@ -6,19 +6,10 @@
 #include <immintrin.h>
 
 #include "core/whisper/Float16.hpp"
+#include "core/whisper/UnalignedLoad.hpp"
 
 namespace parlo {
 namespace {
-
-std::uint16_t loadUint16(const std::byte* at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned>(at[0]) | static_cast<unsigned>(at[1])
-                                                                         << 8);
-}
-
-std::uint32_t loadUint32(const std::byte* at) {
-    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-           static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
-}
 
 void f16Portable(const std::byte* source, std::size_t count, float* target) {
     for (std::size_t i = 0; i < count; ++i) {

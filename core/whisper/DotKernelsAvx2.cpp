@@ -4,6 +4,7 @@
 
 #include "core/whisper/DotKernels.hpp"
 #include "core/whisper/GgmlType.hpp"
+#include "core/whisper/UnalignedLoad.hpp"
 
 namespace parlo {
 namespace {
@@ -11,18 +12,6 @@ namespace {
 // The weights stream from memory row after row: asking for them this far ahead hides the wait
 // for each new cache line, which the hardware prefetcher alone leaves exposed.
 constexpr std::size_t kPrefetchBytes = 1024;
-
-std::uint16_t loadUint16(const std::byte* at) {
-    std::uint16_t value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
-std::uint32_t loadUint32(const std::byte* at) {
-    std::uint32_t value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
 
 __attribute__((target("avx2,fma,f16c"))) float sumLanes(__m256 v) {
     __m128 half = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));

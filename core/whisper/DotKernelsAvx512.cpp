@@ -8,6 +8,7 @@
 
 #include "core/whisper/DotKernels.hpp"
 #include "core/whisper/GgmlType.hpp"
+#include "core/whisper/UnalignedLoad.hpp"
 
 // Two blocks per 512-bit register; an odd last block takes the 256-bit forms of the same steps.
 namespace parlo {
@@ -16,18 +17,6 @@ namespace {
 // The weights stream from memory row after row: asking for them this far ahead hides the wait
 // for each new cache line, which the hardware prefetcher alone leaves exposed.
 constexpr std::size_t kPrefetchBytes = 1024;
-
-std::uint16_t loadUint16(const std::byte* at) {
-    std::uint16_t value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
-std::uint32_t loadUint32(const std::byte* at) {
-    std::uint32_t value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
 
 __attribute__((target("avx2,fma,f16c,avx512f,avx512bw,avx512dq,avx512vl,avx512vnni"))) __m512i
 load512(const void* at) {

@@ -5,21 +5,10 @@
 #include "core/whisper/DotKernels.hpp"
 #include "core/whisper/Float16.hpp"
 #include "core/whisper/GgmlType.hpp"
+#include "core/whisper/UnalignedLoad.hpp"
 
 namespace parlo {
 namespace {
-
-std::uint16_t loadUint16(const std::byte* at) {
-    std::uint16_t value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
-std::uint32_t loadUint32(const std::byte* at) {
-    std::uint32_t value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
 
 // The vector forms give the same bytes: the same largest magnitude, the same inverse scale, one
 // multiplication per value and rounding to nearest even.
