@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include <X11/Xatom.h>
 #include <gtest/gtest.h>
 
 #include "core/history/HistoryStore.hpp"
@@ -36,6 +35,7 @@
 #include "tests/support/ParloProcess.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/TestClientProcess.hpp"
+#include "tests/support/X11WindowState.hpp"
 #include "tests/support/XTestKeys.hpp"
 
 namespace parlo {
@@ -105,22 +105,6 @@ double shareFound(int sentence, std::string_view text) {
     return expected.empty() ? 0.0 : static_cast<double>(found) / expected.size();
 }
 
-// A text property of an X window, whatever its encoding type; empty when absent.
-std::string windowText(Display* display, Window window, Atom property) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* raw = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 1024, 0, AnyPropertyType, &type, &format,
-                           &count, &after, &raw) != Success ||
-        raw == nullptr) {
-        return {};
-    }
-    const std::unique_ptr<unsigned char, decltype(&XFree)> data(raw, &XFree);
-    return format == 8 ? std::string(reinterpret_cast<const char*>(raw), count) : std::string();
-}
-
 // Whether the recording indicator, an override-redirect top-level window of that title, is on
 // screen.
 bool indicatorShown(Display* display) {
@@ -132,17 +116,14 @@ bool indicatorShown(Display* display) {
         return false;
     }
     const std::unique_ptr<Window, decltype(&XFree)> owned(children, &XFree);
-    const Atom netName = XInternAtom(display, "_NET_WM_NAME", 0);
     for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes attributes{};
         if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
             attributes.override_redirect == 0 || attributes.map_state != IsViewable) {
             continue;
         }
-        for (const Atom name : {netName, static_cast<Atom>(XA_WM_NAME)}) {
-            if (windowText(display, children[i], name) == "Parlo recording indicator") {
-                return true;
-            }
+        if (test::windowTitle(display, children[i]) == "Parlo recording indicator") {
+            return true;
         }
     }
     return false;
