@@ -23,6 +23,9 @@ std::vector<const DotKernels*> DotKernels::supported() {
     }
     if (hasAvx512Vnni()) {
         sets.push_back(&avx512VnniDotKernels());
+        if (tileUnitGranted()) {
+            sets.push_back(&amxDotKernels());
+        }
     }
     return sets;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/whisper/ActivationBlocks.hpp"
+#include "core/whisper/BFloat16Rows.hpp"
 #include "core/whisper/WeightMatrix.hpp"
 
 namespace parlo {
@@ -34,6 +35,16 @@ struct DotKernels {
                          std::size_t blocks, std::int64_t firstRow, std::vector<std::byte>& scratch,
                          float* y, std::size_t ldy, bool accumulate);
     static constexpr std::int64_t kPanelRows = 32;
+    // Floats to bfloat16, rounded to nearest even (see BFloat16Rows). Null where the set has no
+    // tile product.
+    void (*toBFloat16)(const float* in, std::uint16_t* out, std::size_t count);
+    // Many rows at once on the processor's tile unit, in bfloat16 with float sums, for weights of
+    // any stored type: y[i · ldy + j - firstRow] (+)= row i of x times row j of w over the blocks
+    // from `firstBlock` that x holds, for `panels` × kPanelRows rows j from `firstRow` (those that
+    // exist). Null where the set has none.
+    void (*tileProduct)(const BFloat16Rows& x, const WeightMatrix& w, std::size_t firstBlock,
+                        std::size_t panels, std::int64_t firstRow, std::vector<std::byte>& scratch,
+                        float* y, std::size_t ldy, bool accumulate);
 
     // The fastest set this processor runs, chosen once.
     static const DotKernels& best();
@@ -46,6 +57,10 @@ struct DotKernels {
 const DotKernels& portableDotKernels();
 const DotKernels& avx2DotKernels();        // AVX2, FMA, F16C
 const DotKernels& avx512VnniDotKernels();  // AVX-512 F/BW/DQ/VL and VNNI
+// The AVX-512 VNNI set with the tile product: AMX tiles and BF16, which Linux must grant the
+// process first (tileUnitGranted asks, once).
+const DotKernels& amxDotKernels();
+bool tileUnitGranted();
 // The AVX2 quantiser, which the AVX-512 VNNI set shares.
 void avx2QuantizeBlock(const float* in, std::int8_t* out, float& scale, std::int32_t* offsets,
                        std::int32_t& sum);

@@ -139,7 +139,8 @@ void avx2QuantizeBlock(const float* in, std::int8_t* out, float& scale, std::int
 }
 
 const DotKernels& avx2DotKernels() {
-    static constexpr DotKernels kernels{"AVX2", quantizeBlock, q8_0, q5_0, f16, nullptr};
+    static constexpr DotKernels kernels{"AVX2", quantizeBlock, q8_0,    q5_0,
+                                        f16,    nullptr,       nullptr, nullptr};
     return kernels;
 }
 

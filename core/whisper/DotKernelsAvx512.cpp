@@ -157,8 +157,9 @@ __attribute__((target("avx2,fma,f16c,avx512f,avx512bw,avx512dq,avx512vl,avx512vn
 }  // namespace
 
 const DotKernels& avx512VnniDotKernels() {
-    static constexpr DotKernels kernels{"AVX-512 VNNI",        avx2QuantizeBlock, q8_0, q5_0, f16,
-                                        avx512VnniPanelProduct};
+    static constexpr DotKernels kernels{
+        "AVX-512 VNNI",         avx2QuantizeBlock, q8_0,   q5_0, f16,
+        avx512VnniPanelProduct, nullptr,           nullptr};
     return kernels;
 }
 

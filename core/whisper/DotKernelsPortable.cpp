@@ -80,7 +80,8 @@ float f16(const std::byte* weights, const float* x, std::size_t count) {
 }  // namespace
 
 const DotKernels& portableDotKernels() {
-    static constexpr DotKernels kernels{"plain C++", quantize, q8_0, q5_0, f16, nullptr};
+    static constexpr DotKernels kernels{"plain C++", quantize, q8_0,    q5_0,
+                                        f16,         nullptr,  nullptr, nullptr};
     return kernels;
 }
 

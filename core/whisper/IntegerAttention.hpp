@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/whisper/ActivationBlocks.hpp"
+#include "core/whisper/HeadAttention.hpp"
 #include "core/whisper/LinearAlgebra.hpp"
 #include "core/whisper/PageBuffer.hpp"
 
@@ -14,19 +15,20 @@ namespace parlo {
 // quantised anyway: the keys and the transposed values become q8_0 matrices, the queries and the
 // attention weights quantised activations, and both products run through the kernels' integer
 // panel product. The key dimension is padded with zeros to whole blocks.
-class IntegerAttention {
+class IntegerAttention : public HeadAttention {
   public:
+    static constexpr std::size_t kQueryBlock = 256;
+
     explicit IntegerAttention(LinearAlgebra& math) : math_(math) {}
 
     // Whether the kernels have the integer panel product this needs.
     static bool available(const LinearAlgebra& math);
 
-    // Takes one head's keys and values: `rows` rows of `headSize` values, `ld` apart.
     void setKeysAndValues(const float* keys, const float* values, std::size_t rows,
-                          std::size_t headSize, std::size_t ld);
-    // out[i · ldOut + d] = softmax(scale · q_i · Kᵀ) · V for `count` queries `ld` apart.
+                          std::size_t headSize, std::size_t ld) override;
     void attend(const float* queries, std::size_t count, std::size_t ld, float scale, float* out,
-                std::size_t ldOut);
+                std::size_t ldOut) override;
+    std::size_t queryBlock() const override { return kQueryBlock; }
 
   private:
     LinearAlgebra& math_;

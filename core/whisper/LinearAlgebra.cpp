@@ -15,6 +15,9 @@ namespace {
 
 constexpr std::int64_t kBlasRows = 8;     // from this many input rows on, use OpenBLAS
 constexpr std::int64_t kPanelRows = 256;  // rows of W expanded per OpenBLAS call
+// Hidden units per slice of a feed-forward layer on the tile unit: each slice's down projection
+// adds into y, so wide slices keep those additions few.
+constexpr std::int64_t kTileSliceUnits = 1024;
 
 __attribute__((target("avx2,fma"))) float dotAvx2(const float* a, const float* b, std::size_t n) {
     __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps();
@@ -73,7 +76,10 @@ void LinearAlgebra::linear(const float* x, std::int64_t m, const WeightMatrix& w
         nativeRows(x, m, std::span(&w, 1), std::span(&bias, 1), out);
         return;
     }
-    if (m >= kBlasRows && integerPanels(w)) {
+    if (m >= kBlasRows && tilePanels(w)) {
+        tileRows_.assign(x, static_cast<std::size_t>(m), columns, kernels_, pool_);
+        tileProducts(tileRows_, w, 0, y, static_cast<std::size_t>(n), false);
+    } else if (m >= kBlasRows && integerPanels(w)) {
         activations_.assign(x, static_cast<std::size_t>(m), columns, kernels_, pool_);
         panelProducts(activations_, w, 0, columns / kQuantBlockValues, y,
                       static_cast<std::size_t>(n), false);
@@ -183,9 +189,78 @@ void LinearAlgebra::product(const ActivationBlocks& x, const WeightMatrix& w, fl
     panelProducts(x, w, 0, x.blocksPerRow(), y, ldy, false);
 }
 
+void LinearAlgebra::product(const BFloat16Rows& x, const WeightMatrix& w, float* y,
+                            std::size_t ldy) {
+    tileProducts(x, w, 0, y, ldy, false);
+}
+
 bool LinearAlgebra::integerPanels(const WeightMatrix& w) const {
     return arithmetic_ == Arithmetic::native && kernels_.panelProduct != nullptr &&
            (w.type == GgmlType::q8_0 || w.type == GgmlType::q5_0);
+}
+
+bool LinearAlgebra::tilePanels(const WeightMatrix& w) const {
+    return arithmetic_ == Arithmetic::native && kernels_.tileProduct != nullptr &&
+           w.columns % kQuantBlockValues == 0 &&
+           (w.type == GgmlType::q8_0 || w.type == GgmlType::q5_0 || w.type == GgmlType::f16);
+}
+
+void LinearAlgebra::tileProducts(const BFloat16Rows& x, const WeightMatrix& w,
+                                 std::size_t firstBlock, float* y, std::size_t ldy,
+                                 bool accumulate) {
+    const auto panels =
+        static_cast<std::size_t>((w.rows + DotKernels::kPanelRows - 1) / DotKernels::kPanelRows);
+    // Up to eight panels per call share each stripe of x, in as many calls as keep every thread
+    // busy to the end.
+    const std::size_t threads = pool_.size();
+    const std::size_t calls = std::max<std::size_t>(
+        1, std::min(panels, ((panels + 7) / 8 + threads - 1) / threads * threads));
+    const std::size_t perCall = (panels + calls - 1) / calls;
+    pool_.parallelFor((panels + perCall - 1) / perCall, [&](std::size_t begin, std::size_t end) {
+        std::vector<std::byte> scratch;
+        for (std::size_t call = begin; call < end; ++call) {
+            const auto first = static_cast<std::int64_t>(call * perCall) * DotKernels::kPanelRows;
+            kernels_.tileProduct(x, w, firstBlock, perCall, first, scratch,
+                                 y + static_cast<std::size_t>(first), ldy, accumulate);
+        }
+    });
+}
+
+// As integerFeedForward, in bfloat16 on the tile unit.
+void LinearAlgebra::tileFeedForward(const float* x, std::int64_t m, const LinearWeights& up,
+                                    const LinearWeights& down, float* y) {
+    const std::int64_t k = up.weight.columns;
+    const std::int64_t units = up.weight.rows;
+    const auto rows = static_cast<std::size_t>(m);
+    tileRows_.assign(x, rows, static_cast<std::size_t>(k), kernels_, pool_);
+    hidden_.resize(rows * static_cast<std::size_t>(std::min(units, kTileSliceUnits)));
+    for (std::int64_t first = 0; first < units; first += kTileSliceUnits) {
+        const std::int64_t width = std::min(kTileSliceUnits, units - first);
+        const auto columns = static_cast<std::size_t>(width);
+        tileProducts(tileRows_, up.weight.rowRange(first, width), 0, hidden_.data(), columns,
+                     false);
+        pool_.parallelFor(
+            rows,
+            [&](std::size_t begin, std::size_t end) {
+                for (std::size_t r = begin; r < end; ++r) {
+                    float* row = hidden_.data() + r * columns;
+                    for (std::size_t j = 0; j < columns; ++j) {
+                        row[j] += up.bias[static_cast<std::size_t>(first) + j];
+                    }
+                    VectorMath::gelu(row, columns);
+                }
+            },
+            16);
+        hiddenTileRows_.assign(hidden_.data(), rows, columns, kernels_, pool_);
+        tileProducts(hiddenTileRows_, down.weight,
+                     static_cast<std::size_t>(first) / kQuantBlockValues, y,
+                     static_cast<std::size_t>(k), first != 0);
+    }
+    for (std::int64_t i = 0; i < m; ++i) {
+        for (std::int64_t j = 0; j < k; ++j) {
+            y[i * k + j] += down.bias[static_cast<std::size_t>(j)];
+        }
+    }
 }
 
 void LinearAlgebra::panelProducts(const ActivationBlocks& x, const WeightMatrix& w,
@@ -272,6 +347,10 @@ void LinearAlgebra::feedForward(const float* x, std::int64_t m, const LinearWeig
         linear(hidden_.data(), m, down, y);
         return;
     }
+    if (tilePanels(up.weight) && tilePanels(down.weight)) {
+        tileFeedForward(x, m, up, down, y);
+        return;
+    }
     if (integerPanels(up.weight) && integerPanels(down.weight)) {
         integerFeedForward(x, m, up, down, y);
         return;
@@ -355,6 +434,8 @@ void LinearAlgebra::releaseScratch() {
     std::vector<float>().swap(hidden_);
     activations_ = {};
     hiddenBlocks_ = {};
+    tileRows_ = {};
+    hiddenTileRows_ = {};
 }
 
 void LinearAlgebra::softmaxRows(float* x, std::int64_t m, std::int64_t n) {

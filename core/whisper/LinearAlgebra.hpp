@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/whisper/ActivationBlocks.hpp"
+#include "core/whisper/BFloat16Rows.hpp"
 #include "core/whisper/DotKernels.hpp"
 #include "core/whisper/ThreadPool.hpp"
 #include "core/whisper/WeightMatrix.hpp"
@@ -64,8 +65,12 @@ class LinearAlgebra {
     // y[i · ldy + j] = row i of x times row j of w, q8_0 or q5_0 weights: the kernels' integer
     // panel product, which must exist (see DotKernels).
     void product(const ActivationBlocks& x, const WeightMatrix& w, float* y, std::size_t ldy);
+    // The same in bfloat16 on the kernels' tile product, which must exist, for w of any type.
+    void product(const BFloat16Rows& x, const WeightMatrix& w, float* y, std::size_t ldy);
     // Whether the encoder's attention runs in integers for a model whose matrices are w's type.
     bool integerAttention(const WeightMatrix& w) const { return integerPanels(w); }
+    // Whether it runs on the tile unit (the first choice).
+    bool tileAttention(const WeightMatrix& w) const { return tilePanels(w); }
 
     ThreadPool& pool() { return pool_; }
     const DotKernels& kernels() const { return kernels_; }
@@ -84,6 +89,14 @@ class LinearAlgebra {
                     std::span<const std::span<const float>> bias, std::span<float* const> y);
     // Whether many-row products with w go through the kernels' integer panel product.
     bool integerPanels(const WeightMatrix& w) const;
+    // Whether many-row products with w go through the kernels' tile product (first choice).
+    bool tilePanels(const WeightMatrix& w) const;
+    // y (+)= x · W[:, blocks from firstBlock]ᵀ on the tile unit, groups of panels of W shared
+    // among the threads.
+    void tileProducts(const BFloat16Rows& x, const WeightMatrix& w, std::size_t firstBlock,
+                      float* y, std::size_t ldy, bool accumulate);
+    void tileFeedForward(const float* x, std::int64_t m, const LinearWeights& up,
+                         const LinearWeights& down, float* y);
     // y (+)= x · W[:, blocks from firstBlock]ᵀ, the panels of W shared among the threads.
     void panelProducts(const ActivationBlocks& x, const WeightMatrix& w, std::size_t firstBlock,
                        std::size_t blocks, float* y, std::size_t ldy, bool accumulate);
@@ -98,6 +111,8 @@ class LinearAlgebra {
     std::vector<float> hidden_;
     ActivationBlocks activations_;
     ActivationBlocks hiddenBlocks_;
+    BFloat16Rows tileRows_;
+    BFloat16Rows hiddenTileRows_;
 };
 
 float dotProduct(const float* a, const float* b, std::size_t n);

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
+#include <memory>
 
 #include <cblas.h>
 
 #include "core/whisper/Dequantize.hpp"
 #include "core/whisper/IntegerAttention.hpp"
+#include "core/whisper/TileAttention.hpp"
 
 namespace parlo {
 namespace {
@@ -141,10 +142,13 @@ void WhisperEncoder::attentionBlock(const EncoderLayerWeights& layer, float* x, 
     // Queries, keys and values of a group of heads at a time (their rows of the weights); per
     // head, one block of queries at a time, which keeps the scores small.
     const float scale = 1.0f / std::sqrt(static_cast<float>(headSize));
-    // Models with quantised matrices attend in integers too where the kernels can.
-    std::optional<IntegerAttention> integer;
-    if (math_.integerAttention(layer.attention.query.weight)) {
-        integer.emplace(math_);
+    // Attention on the tile unit where the kernels have it; models with quantised matrices
+    // attend in integers too where the kernels can.
+    std::unique_ptr<HeadAttention> fast;
+    if (math_.tileAttention(layer.attention.query.weight)) {
+        fast = std::make_unique<TileAttention>(math_);
+    } else if (math_.integerAttention(layer.attention.query.weight)) {
+        fast = std::make_unique<IntegerAttention>(math_);
     }
     for (std::int64_t firstHead = 0; firstHead < heads; firstHead += group) {
         const std::int64_t width = std::min(group, heads - firstHead) * headSize;
@@ -162,17 +166,18 @@ void WhisperEncoder::attentionBlock(const EncoderLayerWeights& layer, float* x, 
         project(layer.attention.key, work.k.data());
         project(layer.attention.value, work.v.data());
         for (std::int64_t offset = 0; offset < width; offset += headSize) {
-            if (integer) {
-                integer->setKeysAndValues(work.k.data() + offset, work.v.data() + offset,
-                                          static_cast<std::size_t>(context),
-                                          static_cast<std::size_t>(headSize),
-                                          static_cast<std::size_t>(width));
-                for (std::int64_t row = 0; row < context; row += kQueryBlock) {
-                    integer->attend(work.q.data() + row * width + offset,
-                                    static_cast<std::size_t>(std::min(kQueryBlock, context - row)),
-                                    static_cast<std::size_t>(width), scale,
-                                    work.mixed.data() + row * state + firstColumn + offset,
-                                    static_cast<std::size_t>(state));
+            if (fast) {
+                fast->setKeysAndValues(work.k.data() + offset, work.v.data() + offset,
+                                       static_cast<std::size_t>(context),
+                                       static_cast<std::size_t>(headSize),
+                                       static_cast<std::size_t>(width));
+                const auto block = static_cast<std::int64_t>(fast->queryBlock());
+                for (std::int64_t row = 0; row < context; row += block) {
+                    fast->attend(work.q.data() + row * width + offset,
+                                 static_cast<std::size_t>(std::min(block, context - row)),
+                                 static_cast<std::size_t>(width), scale,
+                                 work.mixed.data() + row * state + firstColumn + offset,
+                                 static_cast<std::size_t>(state));
                 }
                 continue;
             }

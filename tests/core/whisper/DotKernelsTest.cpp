@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/whisper/ActivationBlocks.hpp"
+#include "core/whisper/BFloat16Rows.hpp"
 #include "core/whisper/Dequantize.hpp"
 #include "core/whisper/DotKernels.hpp"
 #include "core/whisper/Float16.hpp"
@@ -148,6 +149,89 @@ TEST(DotKernels, PanelProductsMatchTheRowByRowSums) {
                         EXPECT_NEAR(y[i * ldy + j], expected, 1e-4f * (1.0f + std::fabs(expected)))
                             << i << ", " << j;
                     }
+                    EXPECT_EQ(y[i * ldy + c.weightRows], 1.0f);  // past the last row: untouched
+                }
+            }
+        }
+    }
+}
+
+// A float rounded to bfloat16 as the tile unit rounds: to nearest, ties to even.
+double bfloat16(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    bits = (bits + 0x7fffu + ((bits >> 16) & 1u)) & 0xffff0000u;
+    float rounded;
+    std::memcpy(&rounded, &bits, sizeof rounded);
+    return rounded;
+}
+
+// The tile product against exact sums of the same values in bfloat16: stripes of 32 rows and a
+// short last one, panels of 32 weight rows and a partial one, several panels per call, a range of
+// blocks, accumulating, for every stored type it takes.
+TEST(DotKernels, TileProductsMatchExactSumsOfTheBFloat16Values) {
+    struct Case {
+        std::size_t rows, weightRows, blocks, firstBlock, usedBlocks, panels;
+    };
+    constexpr Case kCases[] = {{1, 32, 1, 0, 1, 1},
+                               {17, 40, 3, 0, 3, 2},
+                               {33, 7, 2, 1, 1, 1},
+                               {64, 100, 5, 2, 3, 4},
+                               {50, 96, 12, 4, 8, 3}};
+    std::mt19937 random(5);
+    ThreadPool pool;
+    for (const DotKernels* kernels : DotKernels::supported()) {
+        if (kernels->tileProduct == nullptr) {
+            continue;
+        }
+        SCOPED_TRACE(kernels->name);
+        for (const GgmlType type : {GgmlType::q8_0, GgmlType::q5_0, GgmlType::f16}) {
+            for (const Case& c : kCases) {
+                SCOPED_TRACE(std::string(nameOf(type)) + " rows " + std::to_string(c.rows) +
+                             " weight rows " + std::to_string(c.weightRows) + " blocks " +
+                             std::to_string(c.firstBlock) + "+" + std::to_string(c.usedBlocks) +
+                             " panels " + std::to_string(c.panels));
+                const std::size_t columns = c.blocks * 32;
+                std::vector<std::byte> data;
+                if (type == GgmlType::f16) {
+                    const auto values = randomActivations(c.weightRows * columns, random);
+                    data.resize(values.size() * 2);
+                    for (std::size_t i = 0; i < values.size(); ++i) {
+                        const std::uint16_t half = Float16::fromFloat(values[i] * 1e-3f);
+                        std::memcpy(data.data() + 2 * i, &half, 2);
+                    }
+                } else {
+                    data = randomBlocks(type, c.weightRows * c.blocks, random);
+                }
+                const WeightMatrix w{type, static_cast<std::int64_t>(c.weightRows),
+                                     static_cast<std::int64_t>(columns), data};
+                const auto x = randomActivations(c.rows * c.usedBlocks * 32, random);
+                BFloat16Rows rows;
+                rows.assign(x.data(), c.rows, c.usedBlocks * 32, *kernels, pool);
+                const std::size_t ldy = c.weightRows + 3;
+                std::vector<float> y(c.rows * ldy, 1.0f);
+                std::vector<std::byte> scratch;
+                const auto step = static_cast<std::int64_t>(c.panels) * DotKernels::kPanelRows;
+                for (std::int64_t first = 0; first < w.rows; first += step) {
+                    kernels->tileProduct(rows, w, c.firstBlock, c.panels, first, scratch,
+                                         y.data() + first, ldy, true);
+                }
+                std::vector<float> weights(columns);
+                for (std::size_t j = 0; j < c.weightRows; ++j) {
+                    dequantizeValues(type, w.row(static_cast<std::int64_t>(j)), columns,
+                                     weights.data());
+                    for (std::size_t i = 0; i < c.rows; ++i) {
+                        double exact = 1.0, magnitude = 1.0;
+                        for (std::size_t v = 0; v < c.usedBlocks * 32; ++v) {
+                            const double term = bfloat16(weights[c.firstBlock * 32 + v]) *
+                                                bfloat16(x[i * c.usedBlocks * 32 + v]);
+                            exact += term;
+                            magnitude += std::fabs(term);
+                        }
+                        EXPECT_NEAR(y[i * ldy + j], exact, 1e-5 * magnitude) << i << ", " << j;
+                    }
+                }
+                for (std::size_t i = 0; i < c.rows; ++i) {
                     EXPECT_EQ(y[i * ldy + c.weightRows], 1.0f);  // past the last row: untouched
                 }
             }

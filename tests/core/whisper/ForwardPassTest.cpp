@@ -62,9 +62,12 @@ void PrintTo(const ForwardCase& c, std::ostream* out) {
 //   encoder output and the logits stay within 0.1 (about 0.04 and 0.07 here). For a trained model
 //   that is noise: its logits spread over tens of units, 0.1 changes a probability by at most 10 %
 //   of itself, and greedy decoding can only choose differently where its two best tokens were
-//   within 0.2 of each other, a near-tie in which the model is undecided anyway. Half-precision
-//   weights are widened to floats, so f16 models keep the 32-bit tolerance.
-constexpr double kNativeQuantised = 0.1;
+//   within 0.2 of each other, a near-tie in which the model is undecided anyway.
+// - On a processor with a tile unit the encoder's products run in bfloat16 (8 significant bits, a
+//   relative error of up to 1/512 per value, averaging out the same way) for every weight type:
+//   f16 models stay within the same 0.1 (about 0.02 here). Elsewhere half-precision weights are
+//   widened to floats, and f16 models keep the 32-bit tolerance.
+constexpr double kNativeRounded = 0.1;
 
 class ForwardPass : public testing::TestWithParam<ForwardCase> {};
 
@@ -112,9 +115,10 @@ TEST_P(ForwardPass, MatchesTheNumPyReference) {
     ASSERT_EQ(referenceSteps.size(), referenceTokens.size() * vocabulary);
     ASSERT_EQ(referenceMargins.size(), referenceTokens.size());
 
-    const bool quantised = GetParam().spec.matrixType == GgmlType::q8_0 ||
-                           GetParam().spec.matrixType == GgmlType::q5_0;
-    const double nativeLogits = quantised ? kNativeQuantised : 2e-3;
+    const GgmlType type = GetParam().spec.matrixType;
+    const bool rounded = type == GgmlType::q8_0 || type == GgmlType::q5_0 ||
+                         (type == GgmlType::f16 && native.kernels().tileProduct != nullptr);
+    const double nativeLogits = rounded ? kNativeRounded : 2e-3;
     std::vector<std::vector<float>> stepsOf[2];
     for (const bool isNative : {false, true}) {
         SCOPED_TRACE(isNative ? "native" : "32-bit");

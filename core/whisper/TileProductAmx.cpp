@@ -1,0 +1,211 @@
+#include <algorithm>
+#include <cstring>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+// GCC 12's AVX-512 conversions start from _mm512_undefined_*, which it then reports as maybe
+// uninitialised or uninitialised once inlined (GCC bug 105593, fixed in later releases).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#include <immintrin.h>
+
+#include "core/whisper/BFloat16Rows.hpp"
+#include "core/whisper/Dequantize.hpp"
+#include "core/whisper/DotKernels.hpp"
+
+// The many-row product on the tile unit (AMX) in bfloat16. Each panel of 32 weight rows is
+// expanded once per call into the layout tdpbf16ps reads (a tile row holds, for 16 weight rows,
+// the pairs of consecutive values at one depth); then every stripe of 32 activation rows runs over
+// the panels in four 16 × 16 float tiles, two activation tiles times two weight tiles per step of
+// 32 values. The stripe stays in the level-2 cache while it meets each panel of the call.
+namespace parlo {
+namespace {
+
+constexpr std::size_t kTileRows = 16;
+constexpr std::size_t kTileBytes = 64;  // per tile row: 32 bfloat16 or 16 floats
+constexpr std::size_t kTileValues = kTileRows * kTileBytes / sizeof(std::uint16_t);
+constexpr std::size_t kPanelValuesPerBlock = 2 * kTileValues;  // 32 weight rows × 32 values
+constexpr auto kPanelRows = static_cast<std::size_t>(DotKernels::kPanelRows);
+constexpr std::size_t kPrefetchBlocks = 2;
+
+// Linux hands out the tile registers' state only on request, once per process.
+constexpr long kRequestPermission = 0x1023;  // ARCH_REQ_XCOMP_PERM
+constexpr long kTileData = 18;               // XFEATURE_XTILEDATA
+
+// ldtilecfg's 64 bytes: palette 1, the rows and bytes per row of each of the eight tiles.
+struct TileConfig {
+    std::uint8_t palette = 1;
+    std::uint8_t startRow = 0;
+    std::uint8_t reserved[14] = {};
+    std::uint16_t bytesPerRow[16] = {};
+    std::uint8_t rows[16] = {};
+};
+static_assert(sizeof(TileConfig) == 64);
+
+__attribute__((target("avx512f,avx512bf16"))) void convert32(const float* in, std::uint16_t* out) {
+    const __m512bh pairs = _mm512_cvtne2ps_pbh(_mm512_loadu_ps(in + 16), _mm512_loadu_ps(in));
+    _mm512_storeu_si512(out, reinterpret_cast<const __m512i&>(pairs));
+}
+
+__attribute__((target("avx512f,avx512bf16"))) void toBFloat16(const float* in, std::uint16_t* out,
+                                                              std::size_t count) {
+    std::size_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        convert32(in + i, out + i);
+    }
+    if (i < count) {
+        float rest[32] = {};
+        std::uint16_t converted[32];
+        std::copy(in + i, in + count, rest);
+        convert32(rest, converted);
+        std::copy(converted, converted + (count - i), out + i);
+    }
+}
+
+// Weight rows [firstRow, firstRow + 32) over the blocks from firstBlock, in tile layout; rows past
+// the matrix are zeros.
+void pack(const WeightMatrix& w, std::size_t firstBlock, std::size_t blocks, std::int64_t firstRow,
+          float* row, std::uint16_t* panel) {
+    const auto traits = traitsOf(w.type);
+    const auto skip = firstBlock * 32 / traits.valuesPerBlock * traits.bytesPerBlock;
+    const auto rows =
+        static_cast<std::size_t>(std::min<std::int64_t>(DotKernels::kPanelRows, w.rows - firstRow));
+    if (rows < kPanelRows) {
+        std::fill(panel, panel + blocks * kPanelValuesPerBlock, std::uint16_t{0});
+    }
+    std::uint16_t converted[32];
+    for (std::size_t j = 0; j < rows; ++j) {
+        dequantizeValues(w.type, w.row(firstRow + static_cast<std::int64_t>(j)) + skip, blocks * 32,
+                         row);
+        auto* tiles = reinterpret_cast<std::uint32_t*>(panel) + (j / kTileRows) * kTileValues / 2;
+        for (std::size_t b = 0; b < blocks; ++b) {
+            convert32(row + b * 32, converted);
+            std::uint32_t* tile = tiles + b * kPanelValuesPerBlock / 2 + j % kTileRows;
+            for (std::size_t pair = 0; pair < 16; ++pair) {
+                std::memcpy(tile + pair * kTileRows, converted + 2 * pair, sizeof(std::uint32_t));
+            }
+        }
+    }
+}
+
+// The four result tiles of a stripe and a panel into y: the rows and columns that exist.
+__attribute__((target("avx512f"))) void store(const float* tiles, std::size_t rows,
+                                              std::size_t columns, float* y, std::size_t ldy,
+                                              bool accumulate) {
+    for (std::size_t half = 0; half < 2; ++half) {
+        if (columns <= half * kTileRows) {
+            break;
+        }
+        const std::size_t width = std::min(kTileRows, columns - half * kTileRows);
+        const auto mask = static_cast<__mmask16>((1u << width) - 1);
+        for (std::size_t r = 0; r < rows; ++r) {
+            const float* sums = tiles + ((r / kTileRows) * 2 + half) * kTileValues / 2 +
+                                (r % kTileRows) * kTileRows;
+            float* out = y + r * ldy + half * kTileRows;
+            __m512 value = _mm512_loadu_ps(sums);
+            if (accumulate) {
+                value = _mm512_add_ps(value, _mm512_maskz_loadu_ps(mask, out));
+            }
+            _mm512_mask_storeu_ps(out, mask, value);
+        }
+    }
+}
+
+__attribute__((target("amx-tile,amx-bf16,avx512f"))) void run(
+    const BFloat16Rows& x, const std::uint16_t* panels, std::size_t count, std::size_t columns,
+    float* out, float* y, std::size_t ldy, bool accumulate) {
+    TileConfig config;
+    for (std::size_t t = 0; t < 8; ++t) {
+        config.rows[t] = kTileRows;
+        config.bytesPerRow[t] = kTileBytes;
+    }
+    _tile_loadconfig(&config);
+    const std::size_t blocks = x.blocksPerRow();
+    for (std::size_t stripe = 0; stripe < x.stripes(); ++stripe) {
+        const std::size_t first = stripe * BFloat16Rows::kStripeRows;
+        const std::size_t rows = std::min(BFloat16Rows::kStripeRows, x.rows() - first);
+        for (std::size_t p = 0; p < count; ++p) {
+            const std::uint16_t* panel = panels + p * blocks * kPanelValuesPerBlock;
+            _tile_zero(0);
+            _tile_zero(1);
+            _tile_zero(2);
+            _tile_zero(3);
+            for (std::size_t b = 0; b < blocks; ++b) {
+                if (p == 0 && b + kPrefetchBlocks < blocks) {
+                    // The first panel meets the stripe first: ask for it ahead, as the
+                    // prefetchers do not follow a tile load.
+                    const auto* ahead =
+                        reinterpret_cast<const char*>(x.tile(stripe, b + kPrefetchBlocks, 0));
+                    for (std::size_t line = 0; line < 2 * kTileRows; ++line) {
+                        _mm_prefetch(ahead + line * kTileBytes, _MM_HINT_T0);
+                    }
+                }
+                _tile_loadd(4, x.tile(stripe, b, 0), kTileBytes);
+                _tile_loadd(5, x.tile(stripe, b, 1), kTileBytes);
+                _tile_loadd(6, panel + b * kPanelValuesPerBlock, kTileBytes);
+                _tile_loadd(7, panel + b * kPanelValuesPerBlock + kTileValues, kTileBytes);
+                _tile_dpbf16ps(0, 4, 6);
+                _tile_dpbf16ps(1, 4, 7);
+                _tile_dpbf16ps(2, 5, 6);
+                _tile_dpbf16ps(3, 5, 7);
+            }
+            _tile_stored(0, out, kTileBytes);
+            _tile_stored(1, out + kTileValues / 2, kTileBytes);
+            _tile_stored(2, out + kTileValues, kTileBytes);
+            _tile_stored(3, out + 3 * kTileValues / 2, kTileBytes);
+            const std::size_t left = columns - p * kPanelRows;
+            store(out, rows, std::min(left, kPanelRows), y + first * ldy + p * kPanelRows, ldy,
+                  accumulate);
+        }
+    }
+    // Gives the tile state back, so the kernel need not save it at each switch of this thread.
+    _tile_release();
+}
+
+void tileProduct(const BFloat16Rows& x, const WeightMatrix& w, std::size_t firstBlock,
+                 std::size_t panels, std::int64_t firstRow, std::vector<std::byte>& scratch,
+                 float* y, std::size_t ldy, bool accumulate) {
+    const std::size_t blocks = x.blocksPerRow();
+    const auto rows = static_cast<std::size_t>(w.rows - firstRow);
+    const std::size_t count = std::min(panels, (rows + kPanelRows - 1) / kPanelRows);
+    const std::size_t panelBytes = blocks * kPanelValuesPerBlock * sizeof(std::uint16_t);
+    const std::size_t resultBytes = 4 * kTileValues / 2 * sizeof(float);
+    const std::size_t rowBytes = blocks * 32 * sizeof(float);
+    scratch.resize(count * panelBytes + resultBytes + rowBytes + kTileBytes);
+    // Tiles load fastest from whole cache lines.
+    auto* base = reinterpret_cast<std::byte*>(
+        (reinterpret_cast<std::uintptr_t>(scratch.data()) + kTileBytes - 1) / kTileBytes *
+        kTileBytes);
+    auto* packed = reinterpret_cast<std::uint16_t*>(base);
+    auto* result = reinterpret_cast<float*>(base + count * panelBytes);
+    auto* row = reinterpret_cast<float*>(base + count * panelBytes + resultBytes);
+    for (std::size_t p = 0; p < count; ++p) {
+        pack(w, firstBlock, blocks, firstRow + static_cast<std::int64_t>(p) * kPanelRows, row,
+             packed + p * blocks * kPanelValuesPerBlock);
+    }
+    run(x, packed, count, rows, result, y, ldy, accumulate);
+}
+
+}  // namespace
+
+bool tileUnitGranted() {
+    static const bool granted =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bf16") &&
+        __builtin_cpu_supports("amx-tile") && __builtin_cpu_supports("amx-bf16") &&
+        ::syscall(SYS_arch_prctl, kRequestPermission, kTileData) == 0;
+    return granted;
+}
+
+const DotKernels& amxDotKernels() {
+    static const DotKernels kernels = [] {
+        DotKernels set = avx512VnniDotKernels();
+        set.name = "AMX BF16 + AVX-512 VNNI";
+        set.toBFloat16 = toBFloat16;
+        set.tileProduct = tileProduct;
+        return set;
+    }();
+    return kernels;
+}
+
+}  // namespace parlo
