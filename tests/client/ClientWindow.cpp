@@ -37,9 +37,11 @@ ClientWindow::ClientWindow()
     edit_->installEventFilter(this);
     QObject::connect(edit_, &QLineEdit::textChanged,
                      [](const QString& text) { say("text " + hex(text.toUtf8())); });
-    QObject::connect(qApp, &QApplication::focusChanged, [this](QWidget*, QWidget* now) {
+    QObject::connect(qApp, &QApplication::focusChanged, [this](QWidget* before, QWidget* now) {
         if (now == edit_) {
             say("focus");
+        } else if (before == edit_) {
+            say("blur");  // tells a test why keys it sent found no field
         }
     });
     QObject::connect(&input_, &QSocketNotifier::activated, [this] { readCommand(); });

@@ -228,6 +228,17 @@ class DictationEndToEndTest : public ::testing::Test {
         return test::TestClientProcess::unhex(answer.substr(8));
     }
 
+    // What the client reported besides answers to get-text: keys, focus, text changes.
+    std::string clientEvents() const {
+        std::string events;
+        for (const std::string& line : client->lines()) {
+            if (!line.starts_with("text-is ")) {
+                events += "  " + line + "\n";
+            }
+        }
+        return events;
+    }
+
     // Waits until the client holds most words of the sentence and returns its text; fails the
     // test, saying what it holds, when the words never come.
     std::string expectTyped(int sentence) {
@@ -240,7 +251,8 @@ class DictationEndToEndTest : public ::testing::Test {
             std::this_thread::sleep_for(50ms);
             return false;
         });
-        EXPECT_TRUE(arrived) << "the client holds \"" << text << "\"; parlo said:\n"
+        EXPECT_TRUE(arrived) << "the client holds \"" << text << "\"; it saw:\n"
+                             << clientEvents() << "parlo said:\n"
                              << parlo->output();
         return text;
     }
