@@ -72,6 +72,7 @@ class LinearAlgebra {
     // Whether it runs on the tile unit (the first choice).
     bool tileAttention(const WeightMatrix& w) const { return tilePanels(w); }
 
+    Arithmetic arithmetic() const { return arithmetic_; }
     ThreadPool& pool() { return pool_; }
     const DotKernels& kernels() const { return kernels_; }
     // Frees the expanded weight panels and hidden slices of the many-row products (a few MB),

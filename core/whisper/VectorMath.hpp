@@ -32,6 +32,15 @@ class VectorMath {
                                  std::size_t rows, std::size_t stride, float scale, float* scores);
     static void weightedSum(const float* weights, const std::uint16_t* values, std::size_t rows,
                             std::size_t dimensions, float* out);
+
+    // The same over 8-bit keys and values: scores[j] = scale · keyScales[j] · Σ_d q[d] ·
+    // keys[d · rows + j] (each key with its scale), out[d] = Σ_j weights[j] ·
+    // values[j · dimensions + d] (the values' scales already in the weights).
+    static void transposedScores(const float* q, const std::int8_t* keys, const float* keyScales,
+                                 std::size_t dimensions, std::size_t rows, float scale,
+                                 float* scores);
+    static void weightedSum(const float* weights, const std::int8_t* values, std::size_t rows,
+                            std::size_t dimensions, float* out);
 };
 
 }  // namespace parlo

@@ -30,59 +30,50 @@ void WhisperDecoder::setAudio(std::span<const float> encoded) {
     const auto state = static_cast<std::size_t>(h.textState);
     audioRows_ = encoded.size() / state;
     const auto rows = static_cast<std::int64_t>(audioRows_);
-    // The projections a slab of whole heads' columns at a time: only the half-precision result
-    // exists whole. The keys are stored transposed (a row of audio rows per column), the values
-    // head after head, so that one token's attention streams through both.
-    const std::size_t headSize = state / static_cast<std::size_t>(h.textHeads);
+    // The projections a slab of whole heads' columns at a time: only the cache's form of the
+    // result exists whole.
+    const auto heads = static_cast<std::size_t>(h.textHeads);
+    const std::size_t headSize = state / heads;
     const std::size_t slab = std::max<std::size_t>(1, kSlabColumns / headSize) * headSize;
+    const auto precision = math_.arithmetic() == LinearAlgebra::Arithmetic::native
+                               ? AudioAttentionCache::Precision::eightBit
+                               : AudioAttentionCache::Precision::half;
     PageBuffer<float> projected(audioRows_ * slab);
-    std::vector<float> column(audioRows_);
-    const auto project = [&](const LinearWeights& weights, PageBuffer<std::uint16_t>& cache,
-                             bool transposed) {
-        if (cache.size() != encoded.size()) {
-            cache = {};
-            cache = PageBuffer<std::uint16_t>(encoded.size());
-        }
-        for (std::size_t first = 0; first < state; first += slab) {
-            const std::size_t width = std::min(slab, state - first);
-            std::span<const float> bias = weights.bias;
-            if (!bias.empty()) {
-                bias = bias.subspan(first, width);
-            }
-            math_.linear(encoded.data(), rows,
-                         weights.weight.rowRange(static_cast<std::int64_t>(first),
-                                                 static_cast<std::int64_t>(width)),
-                         bias, projected.data());
-            if (transposed) {
-                for (std::size_t c = 0; c < width; ++c) {
-                    for (std::size_t r = 0; r < audioRows_; ++r) {
-                        column[r] = projected[r * width + c];
-                    }
-                    VectorMath::toHalf(column.data(), cache.data() + (first + c) * audioRows_,
-                                       audioRows_);
-                }
-                continue;
-            }
-            for (std::size_t head = first / headSize; head < (first + width) / headSize; ++head) {
-                for (std::size_t r = 0; r < audioRows_; ++r) {
-                    VectorMath::toHalf(projected.data() + r * width + head * headSize - first,
-                                       cache.data() + (head * audioRows_ + r) * headSize, headSize);
-                }
-            }
-        }
-    };
     for (std::size_t i = 0; i < layers_.size(); ++i) {
         const auto& weights = model_.weights().decoderLayers[i].crossAttention;
-        project(weights.key, layers_[i].crossKeys, true);
-        project(weights.value, layers_[i].crossValues, false);
+        AudioAttentionCache& cache = layers_[i].audio;
+        cache.reset(precision, audioRows_, heads, headSize);
+        for (std::size_t first = 0; first < state; first += slab) {
+            const std::size_t width = std::min(slab, state - first);
+            const auto project = [&](const LinearWeights& w) {
+                std::span<const float> bias = w.bias;
+                if (!bias.empty()) {
+                    bias = bias.subspan(first, width);
+                }
+                math_.linear(encoded.data(), rows,
+                             w.weight.rowRange(static_cast<std::int64_t>(first),
+                                               static_cast<std::int64_t>(width)),
+                             bias, projected.data());
+            };
+            // Each head of the slab in turn, the heads shared among the threads.
+            const auto store = [&](auto set) {
+                math_.pool().parallelFor(width / headSize, [&](std::size_t begin, std::size_t end) {
+                    (cache.*set)(projected.data() + begin * headSize, width,
+                                 first + begin * headSize, (end - begin) * headSize);
+                });
+            };
+            project(weights.key);
+            store(&AudioAttentionCache::setKeys);
+            project(weights.value);
+            store(&AudioAttentionCache::setValues);
+        }
     }
     reset();
 }
 
 void WhisperDecoder::releaseAudio() {
     for (auto& layer : layers_) {
-        layer.crossKeys = {};
-        layer.crossValues = {};
+        layer.audio.release();
     }
     audioRows_ = 0;
     reset();
@@ -213,13 +204,8 @@ void WhisperDecoder::crossAttention(const DecoderLayerWeights& layer, const Laye
         std::vector<float> scores(audioRows);
         for (std::size_t job = begin; job < end; ++job) {
             const std::size_t i = job / heads, head = job % heads;
-            VectorMath::transposedScores(q.data() + i * state + head * headSize,
-                                         cache.crossKeys.data() + head * headSize * audioRows,
-                                         headSize, audioRows, audioRows, scale, scores.data());
-            VectorMath::softmax(scores.data(), audioRows);
-            VectorMath::weightedSum(
-                scores.data(), cache.crossValues.data() + head * audioRows * headSize, audioRows,
-                headSize, mixed.data() + i * state + head * headSize);
+            cache.audio.attend(head, q.data() + i * state + head * headSize, scale, scores.data(),
+                               mixed.data() + i * state + head * headSize);
         }
     });
     math_.linear(mixed.data(), rows, layer.crossAttention.out, normed.data());

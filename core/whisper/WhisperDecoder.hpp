@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "core/whisper/AudioAttentionCache.hpp"
 #include "core/whisper/LinearAlgebra.hpp"
 #include "core/whisper/PageBuffer.hpp"
 #include "core/whisper/WhisperModel.hpp"
@@ -40,11 +41,9 @@ class WhisperDecoder {
     struct LayerCache {
         // textContext × state; memory is taken as the tokens fill the rows.
         PageBuffer<float> selfKeys, selfValues;
-        // audioContext × state in half precision: for the largest models the cache of the
-        // encoded audio would otherwise rival the model file in size. The keys are transposed
-        // (state rows of audioContext), the values are stored head after head (audioContext rows
-        // of the head's columns), the layouts one token's attention streams through.
-        PageBuffer<std::uint16_t> crossKeys, crossValues;
+        // The encoded audio's keys and values, in 8 bits (half precision for the exact
+        // arithmetic): for the largest models they would otherwise rival the model file in size.
+        AudioAttentionCache audio;
     };
 
     void selfAttention(const DecoderLayerWeights& layer, LayerCache& cache, std::vector<float>& x,

@@ -65,8 +65,11 @@ void PrintTo(const ForwardCase& c, std::ostream* out) {
 //   within 0.2 of each other, a near-tie in which the model is undecided anyway.
 // - On a processor with a tile unit the encoder's products run in bfloat16 (8 significant bits, a
 //   relative error of up to 1/512 per value, averaging out the same way) for every weight type:
-//   f16 models stay within the same 0.1 (about 0.02 here). Elsewhere half-precision weights are
-//   widened to floats, and f16 models keep the 32-bit tolerance.
+//   an f16 model's encoder output stays within the same 0.1 (about 0.02 here). Elsewhere
+//   half-precision weights are widened to floats, and the encoder keeps the 32-bit tolerance.
+// - The native decoder keeps the encoded audio's keys and values in 8 bits, a scale per head and
+//   audio row (a relative error of up to 1/254 per value): every model's logits stay within the
+//   same 0.1 (about 0.005 for the f32 model).
 constexpr double kNativeRounded = 0.1;
 
 class ForwardPass : public testing::TestWithParam<ForwardCase> {};
@@ -116,9 +119,10 @@ TEST_P(ForwardPass, MatchesTheNumPyReference) {
     ASSERT_EQ(referenceMargins.size(), referenceTokens.size());
 
     const GgmlType type = GetParam().spec.matrixType;
-    const bool rounded = type == GgmlType::q8_0 || type == GgmlType::q5_0 ||
-                         (type == GgmlType::f16 && native.kernels().tileProduct != nullptr);
-    const double nativeLogits = rounded ? kNativeRounded : 2e-3;
+    const bool roundedEncoder = type == GgmlType::q8_0 || type == GgmlType::q5_0 ||
+                                (type == GgmlType::f16 && native.kernels().tileProduct != nullptr);
+    const double nativeEncoder = roundedEncoder ? kNativeRounded : 2e-3;
+    const double nativeLogits = kNativeRounded;
     std::vector<std::vector<float>> stepsOf[2];
     for (const bool isNative : {false, true}) {
         SCOPED_TRACE(isNative ? "native" : "32-bit");
@@ -126,7 +130,7 @@ TEST_P(ForwardPass, MatchesTheNumPyReference) {
         WhisperEncoder encoder(model, math);
         const auto encoded = encoder.encode(mel, first);
         EXPECT_LT(largestDifference(encoded, TestAudio::readFloats(dir / "ref.encoder")),
-                  isNative ? nativeLogits : 1e-4);
+                  isNative ? nativeEncoder : 1e-4);
 
         WhisperDecoder decoder(model, math);
         decoder.setAudio(encoded);
