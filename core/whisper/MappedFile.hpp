@@ -8,13 +8,11 @@
 
 namespace parlo {
 
-// A whole file read into read-only memory of its own, freed with the object. The memory asks for
-// huge pages: decoding a token streams through a model's weights, and with 4 KB pages each new
-// page costs a translation the 2 MB pages spare (a decoder step about 15 % faster). The bytes
-// stay at the same address when the object is moved, so views into them survive a move.
+// A whole file mapped read-only into memory, unmapped with the object. The bytes stay at the same
+// address when the object is moved, so views into them survive a move.
 class MappedFile {
   public:
-    // Throws std::system_error naming the path when the file cannot be opened or read.
+    // Throws std::system_error naming the path when the file cannot be opened or mapped.
     explicit MappedFile(const std::filesystem::path& path);
 
     std::span<const std::byte> bytes() const { return {mapping_.get(), size_}; }
