@@ -3,7 +3,8 @@
 // with trained ones).
 //   parlo_whisper_bench                      all figures
 //   parlo_whisper_bench --benchmark_filter=… a subset (Google Benchmark flags)
-// Each figure's label names the kernel set the processor chose (AVX-512 VNNI, AVX2 or plain C++).
+// Each figure's label names the kernel set the processor chose (AMX BF16 + AVX-512 VNNI, AVX-512
+// VNNI, AVX2 or plain C++).
 // The figures:
 //   WhisperEncoder30sWindow      one window through the encoder
 //   WhisperDecoderToken/…/16|128 one token decoded after 16 or 128 tokens of context

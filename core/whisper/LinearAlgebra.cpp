@@ -16,8 +16,8 @@ namespace {
 constexpr std::int64_t kBlasRows = 8;     // from this many input rows on, use OpenBLAS
 constexpr std::int64_t kPanelRows = 256;  // rows of W expanded per OpenBLAS call
 // Hidden units per slice of a feed-forward layer on the tile unit: each slice's down projection
-// adds into y, so wide slices keep those additions few.
-constexpr std::int64_t kTileSliceUnits = 1024;
+// adds into y, so wider slices keep those additions fewer, at 6 bytes per unit and row.
+constexpr std::int64_t kTileSliceUnits = 512;
 
 __attribute__((target("avx2,fma"))) float dotAvx2(const float* a, const float* b, std::size_t n) {
     __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps();

@@ -13,9 +13,7 @@ namespace parlo {
 
 // The encoder's self-attention of one head in bfloat16 on the tile unit: the keys and the
 // transposed values are the weight matrices of two tile products, the scaled queries and the
-// attention weights their activations. Every query of the window goes in one call, so each
-// head's keys and values are laid out for the tiles once. The key dimension is padded with zeros
-// to whole blocks.
+// attention weights their activations. The key dimension is padded with zeros to whole blocks.
 class TileAttention : public HeadAttention {
   public:
     explicit TileAttention(LinearAlgebra& math) : math_(math) {}
@@ -24,7 +22,10 @@ class TileAttention : public HeadAttention {
                           std::size_t headSize, std::size_t ld) override;
     void attend(const float* queries, std::size_t count, std::size_t ld, float scale, float* out,
                 std::size_t ldOut) override;
-    std::size_t queryBlock() const override { return rows_; }
+    // Each call lays the head's keys and values out for the tiles again, which costs little next
+    // to the products at this many queries, while their scores stay small (3 MB for a window).
+    static constexpr std::size_t kQueryBlock = 512;
+    std::size_t queryBlock() const override { return kQueryBlock; }
 
   private:
     LinearAlgebra& math_;
