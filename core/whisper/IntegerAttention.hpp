@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/whisper/ActivationBlocks.hpp"
+#include "core/whisper/AttentionScores.hpp"
 #include "core/whisper/HeadAttention.hpp"
 #include "core/whisper/LinearAlgebra.hpp"
-#include "core/whisper/PageBuffer.hpp"
 
 namespace parlo {
 
@@ -37,8 +37,8 @@ class IntegerAttention : public HeadAttention {
     std::size_t headSize_ = 0;
     std::vector<std::byte> keys_;    // rows_ × headSize_, q8_0
     std::vector<std::byte> values_;  // headSize_ × paddedRows_, q8_0
-    std::vector<float> staging_;
-    PageBuffer<float> scores_;
+    std::vector<float> staging_;     // the values transposed
+    AttentionScores steps_;
     ActivationBlocks queries_;
     ActivationBlocks weights_;
 };

@@ -108,12 +108,7 @@ void LinearAlgebra::linear(const float* x, std::int64_t m, const WeightMatrix& w
             16);
     }
     if (!bias.empty()) {
-        for (std::int64_t i = 0; i < m; ++i) {
-            float* out = y + i * n;
-            for (std::int64_t j = 0; j < n; ++j) {
-                out[j] += bias[static_cast<std::size_t>(j)];
-            }
-        }
+        addBias(y, m, bias);
     }
 }
 
@@ -239,28 +234,15 @@ void LinearAlgebra::tileFeedForward(const float* x, std::int64_t m, const Linear
         const auto columns = static_cast<std::size_t>(width);
         tileProducts(tileRows_, up.weight.rowRange(first, width), 0, hidden_.data(), columns,
                      false);
-        pool_.parallelFor(
-            rows,
-            [&](std::size_t begin, std::size_t end) {
-                for (std::size_t r = begin; r < end; ++r) {
-                    float* row = hidden_.data() + r * columns;
-                    for (std::size_t j = 0; j < columns; ++j) {
-                        row[j] += up.bias[static_cast<std::size_t>(first) + j];
-                    }
-                    VectorMath::gelu(row, columns);
-                }
-            },
-            16);
+        activateHidden(static_cast<std::size_t>(m), static_cast<std::size_t>(width),
+                       std::span(up.bias).subspan(static_cast<std::size_t>(first),
+                                                  static_cast<std::size_t>(width)));
         hiddenTileRows_.assign(hidden_.data(), rows, columns, kernels_, pool_);
         tileProducts(hiddenTileRows_, down.weight,
                      static_cast<std::size_t>(first) / kQuantBlockValues, y,
                      static_cast<std::size_t>(k), first != 0);
     }
-    for (std::int64_t i = 0; i < m; ++i) {
-        for (std::int64_t j = 0; j < k; ++j) {
-            y[i * k + j] += down.bias[static_cast<std::size_t>(j)];
-        }
-    }
+    addBias(y, m, down.bias);
 }
 
 void LinearAlgebra::panelProducts(const ActivationBlocks& x, const WeightMatrix& w,
@@ -293,28 +275,15 @@ void LinearAlgebra::integerFeedForward(const float* x, std::int64_t m, const Lin
         panelProducts(activations_, up.weight.rowRange(first, width), 0,
                       static_cast<std::size_t>(k) / kQuantBlockValues, hidden_.data(), columns,
                       false);
-        pool_.parallelFor(
-            rows,
-            [&](std::size_t begin, std::size_t end) {
-                for (std::size_t r = begin; r < end; ++r) {
-                    float* row = hidden_.data() + r * columns;
-                    for (std::size_t j = 0; j < columns; ++j) {
-                        row[j] += up.bias[static_cast<std::size_t>(first) + j];
-                    }
-                    VectorMath::gelu(row, columns);
-                }
-            },
-            16);
+        activateHidden(static_cast<std::size_t>(m), static_cast<std::size_t>(width),
+                       std::span(up.bias).subspan(static_cast<std::size_t>(first),
+                                                  static_cast<std::size_t>(width)));
         hiddenBlocks_.assign(hidden_.data(), rows, columns, kernels_, pool_);
         panelProducts(hiddenBlocks_, down.weight,
                       static_cast<std::size_t>(first) / kQuantBlockValues,
                       columns / kQuantBlockValues, y, static_cast<std::size_t>(k), first != 0);
     }
-    for (std::int64_t i = 0; i < m; ++i) {
-        for (std::int64_t j = 0; j < k; ++j) {
-            y[i * k + j] += down.bias[static_cast<std::size_t>(j)];
-        }
-    }
+    addBias(y, m, down.bias);
 }
 
 void LinearAlgebra::expandPanel(const WeightMatrix& w, std::int64_t first, std::int64_t rows,
@@ -363,18 +332,9 @@ void LinearAlgebra::feedForward(const float* x, std::int64_t m, const LinearWeig
                     static_cast<int>(width), static_cast<int>(k), 1.0f, x, static_cast<int>(k),
                     panel_.data(), static_cast<int>(k), 0.0f, hidden_.data(),
                     static_cast<int>(width));
-        pool_.parallelFor(
-            static_cast<std::size_t>(m),
-            [&](std::size_t begin, std::size_t end) {
-                for (std::size_t r = begin; r < end; ++r) {
-                    float* row = hidden_.data() + r * static_cast<std::size_t>(width);
-                    for (std::int64_t j = 0; j < width; ++j) {
-                        row[j] += up.bias[static_cast<std::size_t>(first + j)];
-                    }
-                    VectorMath::gelu(row, static_cast<std::size_t>(width));
-                }
-            },
-            16);
+        activateHidden(static_cast<std::size_t>(m), static_cast<std::size_t>(width),
+                       std::span(up.bias).subspan(static_cast<std::size_t>(first),
+                                                  static_cast<std::size_t>(width)));
         // The matching columns of the down projection: `width` values of each of its k rows.
         expandPanel(down.weight, 0, k, first, width, downPanel_);
         cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(m),
@@ -382,9 +342,30 @@ void LinearAlgebra::feedForward(const float* x, std::int64_t m, const LinearWeig
                     static_cast<int>(width), downPanel_.data(), static_cast<int>(width),
                     first == 0 ? 0.0f : 1.0f, y, static_cast<int>(k));
     }
-    for (std::int64_t i = 0; i < m; ++i) {
-        for (std::int64_t j = 0; j < k; ++j) {
-            y[i * k + j] += down.bias[static_cast<std::size_t>(j)];
+    addBias(y, m, down.bias);
+}
+
+void LinearAlgebra::activateHidden(std::size_t rows, std::size_t columns,
+                                   std::span<const float> bias) {
+    pool_.parallelFor(
+        rows,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t r = begin; r < end; ++r) {
+                float* row = hidden_.data() + r * columns;
+                for (std::size_t j = 0; j < columns; ++j) {
+                    row[j] += bias[j];
+                }
+                VectorMath::gelu(row, columns);
+            }
+        },
+        16);
+}
+
+void LinearAlgebra::addBias(float* y, std::int64_t m, std::span<const float> bias) {
+    const std::size_t n = bias.size();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(m); ++i) {
+        for (std::size_t j = 0; j < n; ++j) {
+            y[i * n + j] += bias[j];
         }
     }
 }

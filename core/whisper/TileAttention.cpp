@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <span>
 
-#include "core/whisper/VectorMath.hpp"
-
 namespace parlo {
 namespace {
 
@@ -32,29 +30,12 @@ void TileAttention::setKeysAndValues(const float* keys, const float* values, std
 
 void TileAttention::attend(const float* queries, std::size_t count, std::size_t ld, float scale,
                            float* out, std::size_t ldOut) {
-    staging_.resize(count * headSize_);
-    for (std::size_t i = 0; i < count; ++i) {
-        for (std::size_t d = 0; d < headSize_; ++d) {
-            staging_[i * headSize_ + d] = scale * queries[i * ld + d];
-        }
-    }
-    queries_.assign(staging_.data(), count, headSize_, math_.kernels(), math_.pool());
-    if (scores_.size() < count * paddedRows_) {
-        scores_ = {};
-        scores_ = PageBuffer<float>(count * paddedRows_);
-    }
-    math_.product(queries_, floatMatrix(keys_, rows_, headSize_), scores_.data(), paddedRows_);
-    math_.pool().parallelFor(
-        count,
-        [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i < end; ++i) {
-                float* row = scores_.data() + i * paddedRows_;
-                VectorMath::softmax(row, rows_);
-                std::fill(row + rows_, row + paddedRows_, 0.0f);
-            }
-        },
-        8);
-    weights_.assign(scores_.data(), count, paddedRows_, math_.kernels(), math_.pool());
+    queries_.assign(steps_.scaledQueries(queries, count, ld, headSize_, scale), count, headSize_,
+                    math_.kernels(), math_.pool());
+    float* scores = steps_.scores(count, paddedRows_);
+    math_.product(queries_, floatMatrix(keys_, rows_, headSize_), scores, paddedRows_);
+    steps_.toWeights(count, rows_, paddedRows_, math_.pool());
+    weights_.assign(scores, count, paddedRows_, math_.kernels(), math_.pool());
     math_.product(weights_, floatMatrix(values_, headSize_, paddedRows_), out, ldOut);
 }
 

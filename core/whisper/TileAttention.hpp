@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <vector>
 
+#include "core/whisper/AttentionScores.hpp"
 #include "core/whisper/BFloat16Rows.hpp"
 #include "core/whisper/HeadAttention.hpp"
 #include "core/whisper/LinearAlgebra.hpp"
-#include "core/whisper/PageBuffer.hpp"
 
 namespace parlo {
 
@@ -34,8 +34,7 @@ class TileAttention : public HeadAttention {
     std::size_t headSize_ = 0;
     std::vector<float> keys_;    // rows_ × headSize_
     std::vector<float> values_;  // headSize_ × paddedRows_
-    std::vector<float> staging_;
-    PageBuffer<float> scores_;
+    AttentionScores steps_;
     BFloat16Rows queries_;
     BFloat16Rows weights_;
 };

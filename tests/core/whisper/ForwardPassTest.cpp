@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/whisper/DotKernels.hpp"
 #include "core/whisper/LogMelFrontEnd.hpp"
 #include "core/whisper/WhisperDecoder.hpp"
 #include "core/whisper/WhisperEncoder.hpp"
@@ -75,7 +76,8 @@ constexpr double kNativeRounded = 0.1;
 class ForwardPass : public testing::TestWithParam<ForwardCase> {};
 
 // The encoder output and the logits of every step of the reference's greedy decoding (each path
-// fed the reference's tokens), in both arithmetics; then greedy decoding under the suppression
+// fed the reference's tokens), in the 32-bit arithmetic and in the native one of every kernel set
+// the processor runs; then, for each of those, greedy decoding under the suppression
 // rules picks the reference's tokens, except at a step whose two best tokens were within twice
 // the tolerance (each of the two may move by it), where a different choice is no fault.
 TEST_P(ForwardPass, MatchesTheNumPyReference) {
@@ -87,11 +89,11 @@ TEST_P(ForwardPass, MatchesTheNumPyReference) {
     const auto vocabulary = static_cast<std::size_t>(v.size());
 
     ThreadPool pool(2);
-    LinearAlgebra native(pool);
+
     LinearAlgebra float32(pool, LinearAlgebra::Arithmetic::float32);
     const LogMelFrontEnd frontEnd(model.melFilters(), 80);
     const auto speech = TestAudio::speech();
-    const std::size_t frames = WhisperEncoder(model, native).windowFrames();
+    const std::size_t frames = WhisperEncoder(model, float32).windowFrames();
     const MelSpectrogram mel = frontEnd.compute(speech, frames * 160);
 
     const std::size_t first = frames * GetParam().window;
@@ -118,59 +120,65 @@ TEST_P(ForwardPass, MatchesTheNumPyReference) {
     ASSERT_EQ(referenceSteps.size(), referenceTokens.size() * vocabulary);
     ASSERT_EQ(referenceMargins.size(), referenceTokens.size());
 
-    const GgmlType type = GetParam().spec.matrixType;
-    const bool roundedEncoder = type == GgmlType::q8_0 || type == GgmlType::q5_0 ||
-                                (type == GgmlType::f16 && native.kernels().tileProduct != nullptr);
-    const double nativeEncoder = roundedEncoder ? kNativeRounded : 2e-3;
-    const double nativeLogits = kNativeRounded;
-    std::vector<std::vector<float>> stepsOf[2];
-    for (const bool isNative : {false, true}) {
-        SCOPED_TRACE(isNative ? "native" : "32-bit");
-        LinearAlgebra& math = isNative ? native : float32;
-        WhisperEncoder encoder(model, math);
-        const auto encoded = encoder.encode(mel, first);
-        EXPECT_LT(largestDifference(encoded, TestAudio::readFloats(dir / "ref.encoder")),
-                  isNative ? nativeEncoder : 1e-4);
-
+    const auto referenceEncoder = TestAudio::readFloats(dir / "ref.encoder");
+    // The encoder output within its tolerance, then the logits of each of the reference's steps.
+    const auto stepsOf = [&](LinearAlgebra& math, double encoderTolerance, double tolerance) {
+        const auto encoded = WhisperEncoder(model, math).encode(mel, first);
+        EXPECT_LT(largestDifference(encoded, referenceEncoder), encoderTolerance);
         WhisperDecoder decoder(model, math);
         decoder.setAudio(encoded);
         const std::size_t last[] = {start.size() - 1};
         const std::size_t only[] = {0};
-        auto& steps = stepsOf[isNative ? 1 : 0];
-        steps.push_back(decoder.decode(start, last).front());
+        std::vector<std::vector<float>> steps = {decoder.decode(start, last).front()};
         for (std::size_t i = 0; i + 1 < referenceTokens.size(); ++i) {
             const WhisperToken next[] = {referenceTokens[i]};
             steps.push_back(decoder.decode(next, only).front());
         }
-        const double tolerance = isNative ? nativeLogits : 2e-3;
         for (std::size_t i = 0; i < steps.size(); ++i) {
             EXPECT_LT(largestDifference(
                           steps[i], std::span(referenceSteps).subspan(i * vocabulary, vocabulary)),
                       tolerance)
                 << "step " << i;
         }
-    }
-    for (std::size_t i = 0; i < stepsOf[0].size(); ++i) {
-        EXPECT_LT(largestDifference(stepsOf[1][i], stepsOf[0][i]), nativeLogits) << "step " << i;
+        return steps;
+    };
+    std::vector<std::vector<float>> exact;
+    {
+        SCOPED_TRACE("32-bit");
+        exact = stepsOf(float32, 1e-4, 2e-3);
     }
 
-    WhisperDecoder decoder(model, native);
-    decoder.setAudio(WhisperEncoder(model, native).encode(mel, first));
-    WindowDecoder windows(model, decoder);
-    std::mt19937 random(0);
-    const auto greedy = windows.decode({}, start, 0.0, kSteps, random);
-    for (std::size_t i = 0; i < referenceTokens.size(); ++i) {
-        if (referenceTokens[i] == v.endOfText) {
-            EXPECT_EQ(greedy.tokens.size(), i);
-            break;
+    // The native arithmetic of every kernel set this processor runs: OpenBLAS on expanded
+    // weights, integer panels or tiles in the encoder, each set's dot products in the decoder.
+    const GgmlType type = GetParam().spec.matrixType;
+    for (const DotKernels* kernels : DotKernels::supported()) {
+        SCOPED_TRACE(kernels->name);
+        LinearAlgebra native(pool, LinearAlgebra::Arithmetic::native, *kernels);
+        const bool roundedEncoder = type == GgmlType::q8_0 || type == GgmlType::q5_0 ||
+                                    (type == GgmlType::f16 && kernels->tileProduct != nullptr);
+        const auto steps = stepsOf(native, roundedEncoder ? kNativeRounded : 2e-3, kNativeRounded);
+        for (std::size_t i = 0; i < exact.size(); ++i) {
+            EXPECT_LT(largestDifference(steps[i], exact[i]), kNativeRounded) << "step " << i;
         }
-        ASSERT_LT(i, greedy.tokens.size());
-        if (greedy.tokens[i] != referenceTokens[i]) {
-            EXPECT_LE(referenceMargins[i], 2 * nativeLogits) << "token " << i;
-            break;  // a near-tie went the other way; the contexts differ from here on
+
+        WhisperDecoder decoder(model, native);
+        decoder.setAudio(WhisperEncoder(model, native).encode(mel, first));
+        WindowDecoder windows(model, decoder);
+        std::mt19937 random(0);
+        const auto greedy = windows.decode({}, start, 0.0, kSteps, random);
+        for (std::size_t i = 0; i < referenceTokens.size(); ++i) {
+            if (referenceTokens[i] == v.endOfText) {
+                EXPECT_EQ(greedy.tokens.size(), i);
+                break;
+            }
+            ASSERT_LT(i, greedy.tokens.size());
+            if (greedy.tokens[i] != referenceTokens[i]) {
+                EXPECT_LE(referenceMargins[i], 2 * kNativeRounded) << "token " << i;
+                break;  // a near-tie went the other way; the contexts differ from here on
+            }
         }
+        EXPECT_FALSE(greedy.tokens.empty());
     }
-    EXPECT_FALSE(greedy.tokens.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
