@@ -14,17 +14,17 @@ namespace parlo {
 // OnboardingControlTexts.
 struct OnboardingStepContent {
     struct Line {
-        std::string icon;  // a freedesktop icon name; empty where `badge` numbers the line
-        int badge = 0;     // 1, 2, 3: the line is a numbered step
-        std::string text;
+        std::string icon{};  // a freedesktop icon name; empty where `badge` numbers the line
+        int badge = 0;       // 1, 2, 3: the line is a numbered step
+        std::string text{};
         friend bool operator==(const Line&, const Line&) = default;
     };
 
-    std::string icon;
-    std::string title;
-    std::string subtitle;
-    std::vector<Line> lines;
-    std::string note;  // shown after the lines and controls; empty for none
+    std::string icon{};
+    std::string title{};
+    std::string subtitle{};
+    std::vector<Line> lines{};
+    std::string note{};  // shown after the lines and controls; empty for none
 
     // nullopt for the permissions step, which shows the permissions screen instead.
     static std::optional<OnboardingStepContent> of(OnboardingWizardModel::Step step);
