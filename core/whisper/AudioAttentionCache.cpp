@@ -65,10 +65,10 @@ void AudioAttentionCache::release() {
 
 void AudioAttentionCache::setKeys(const float* projected, std::size_t ld, std::size_t first,
                                   std::size_t width) {
-    std::vector<float> column(rows_);
     for (std::size_t head = first / headSize_; head < (first + width) / headSize_; ++head) {
         const float* in = projected + head * headSize_ - first;
         if (precision_ == Precision::half) {
+            std::vector<float> column(rows_);
             for (std::size_t d = 0; d < headSize_; ++d) {
                 for (std::size_t r = 0; r < rows_; ++r) {
                     column[r] = in[r * ld + d];

@@ -36,10 +36,6 @@ void toQ8_0(const float* x, std::size_t rows, std::size_t columns, std::size_t l
 
 }  // namespace
 
-bool IntegerAttention::available(const LinearAlgebra& math) {
-    return math.kernels().panelProduct != nullptr;
-}
-
 void IntegerAttention::setKeysAndValues(const float* keys, const float* values, std::size_t rows,
                                         std::size_t headSize, std::size_t ld) {
     rows_ = rows;

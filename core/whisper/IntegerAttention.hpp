@@ -21,9 +21,6 @@ class IntegerAttention : public HeadAttention {
 
     explicit IntegerAttention(LinearAlgebra& math) : math_(math) {}
 
-    // Whether the kernels have the integer panel product this needs.
-    static bool available(const LinearAlgebra& math);
-
     void setKeysAndValues(const float* keys, const float* values, std::size_t rows,
                           std::size_t headSize, std::size_t ld) override;
     void attend(const float* queries, std::size_t count, std::size_t ld, float scale, float* out,

@@ -234,9 +234,7 @@ void LinearAlgebra::tileFeedForward(const float* x, std::int64_t m, const Linear
         const auto columns = static_cast<std::size_t>(width);
         tileProducts(tileRows_, up.weight.rowRange(first, width), 0, hidden_.data(), columns,
                      false);
-        activateHidden(static_cast<std::size_t>(m), static_cast<std::size_t>(width),
-                       std::span(up.bias).subspan(static_cast<std::size_t>(first),
-                                                  static_cast<std::size_t>(width)));
+        activateHidden(m, up, first, width);
         hiddenTileRows_.assign(hidden_.data(), rows, columns, kernels_, pool_);
         tileProducts(hiddenTileRows_, down.weight,
                      static_cast<std::size_t>(first) / kQuantBlockValues, y,
@@ -275,9 +273,7 @@ void LinearAlgebra::integerFeedForward(const float* x, std::int64_t m, const Lin
         panelProducts(activations_, up.weight.rowRange(first, width), 0,
                       static_cast<std::size_t>(k) / kQuantBlockValues, hidden_.data(), columns,
                       false);
-        activateHidden(static_cast<std::size_t>(m), static_cast<std::size_t>(width),
-                       std::span(up.bias).subspan(static_cast<std::size_t>(first),
-                                                  static_cast<std::size_t>(width)));
+        activateHidden(m, up, first, width);
         hiddenBlocks_.assign(hidden_.data(), rows, columns, kernels_, pool_);
         panelProducts(hiddenBlocks_, down.weight,
                       static_cast<std::size_t>(first) / kQuantBlockValues,
@@ -332,9 +328,7 @@ void LinearAlgebra::feedForward(const float* x, std::int64_t m, const LinearWeig
                     static_cast<int>(width), static_cast<int>(k), 1.0f, x, static_cast<int>(k),
                     panel_.data(), static_cast<int>(k), 0.0f, hidden_.data(),
                     static_cast<int>(width));
-        activateHidden(static_cast<std::size_t>(m), static_cast<std::size_t>(width),
-                       std::span(up.bias).subspan(static_cast<std::size_t>(first),
-                                                  static_cast<std::size_t>(width)));
+        activateHidden(m, up, first, width);
         // The matching columns of the down projection: `width` values of each of its k rows.
         expandPanel(down.weight, 0, k, first, width, downPanel_);
         cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(m),
@@ -345,10 +339,13 @@ void LinearAlgebra::feedForward(const float* x, std::int64_t m, const LinearWeig
     addBias(y, m, down.bias);
 }
 
-void LinearAlgebra::activateHidden(std::size_t rows, std::size_t columns,
-                                   std::span<const float> bias) {
+void LinearAlgebra::activateHidden(std::int64_t m, const LinearWeights& up, std::int64_t first,
+                                   std::int64_t width) {
+    const auto columns = static_cast<std::size_t>(width);
+    const std::span<const float> bias =
+        std::span(up.bias).subspan(static_cast<std::size_t>(first), columns);
     pool_.parallelFor(
-        rows,
+        static_cast<std::size_t>(m),
         [&](std::size_t begin, std::size_t end) {
             for (std::size_t r = begin; r < end; ++r) {
                 float* row = hidden_.data() + r * columns;

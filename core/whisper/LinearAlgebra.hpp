@@ -103,8 +103,10 @@ class LinearAlgebra {
                        std::size_t blocks, float* y, std::size_t ldy, bool accumulate);
     void integerFeedForward(const float* x, std::int64_t m, const LinearWeights& up,
                             const LinearWeights& down, float* y);
-    // The hidden slice of a feed-forward layer (rows × columns in hidden_): plus its bias, GELU.
-    void activateHidden(std::size_t rows, std::size_t columns, std::span<const float> bias);
+    // The hidden slice of units [first, first + width) of a feed-forward layer (m rows of width
+    // values in hidden_): plus up's bias, then GELU.
+    void activateHidden(std::int64_t m, const LinearWeights& up, std::int64_t first,
+                        std::int64_t width);
     // y[i · n + j] += bias[j] for m rows of n = bias.size() values.
     static void addBias(float* y, std::int64_t m, std::span<const float> bias);
     // Expands rows [first, first + rows) and columns [column, column + width) of w to floats.
