@@ -127,7 +127,8 @@ void decoderToken(benchmark::State& state, const BenchModel& m, std::size_t cont
     ThreadPool pool;
     LinearAlgebra math(pool);
     WhisperEncoder encoder(*model, math);
-    WhisperDecoder decoder(*model, math);
+    const DecoderWeights weights(*model, math);
+    WhisperDecoder decoder(*model, math, weights);
     const LogMelFrontEnd frontEnd(model->melFilters(), model->hyperParameters().melBins);
     decoder.setAudio(
         encoder.encode(frontEnd.compute(tenSeconds(), encoder.windowFrames() * 160), 0));

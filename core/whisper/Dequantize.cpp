@@ -6,6 +6,7 @@
 #include <immintrin.h>
 
 #include "core/whisper/Float16.hpp"
+#include "core/whisper/Q5_0Groups.hpp"
 #include "core/whisper/UnalignedLoad.hpp"
 
 namespace parlo {
@@ -138,6 +139,16 @@ void dequantizeValues(GgmlType type, const std::byte* source, std::size_t count,
             return fast ? q8_0Avx2(source, count, target) : q8_0Portable(source, count, target);
         case GgmlType::q5_0:
             return fast ? q5_0Avx2(source, count, target) : q5_0Portable(source, count, target);
+        case GgmlType::q5_0x4: {
+            // Rare (a token's embedding, a panel for OpenBLAS): back to blocks a group at a time.
+            constexpr std::size_t kValues = kQ5_0GroupBlocks * kQuantBlockValues;
+            std::byte blocks[kQ5_0GroupBytes];
+            for (std::size_t g = 0; g < count / kValues; ++g) {
+                ungroupQ5_0(source + g * kQ5_0GroupBytes, 1, blocks);
+                dequantizeValues(GgmlType::q5_0, blocks, kValues, target + g * kValues);
+            }
+            return;
+        }
     }
 }
 

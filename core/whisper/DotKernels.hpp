@@ -45,6 +45,10 @@ struct DotKernels {
     void (*tileProduct)(const BFloat16Rows& x, const WeightMatrix& w, std::size_t firstBlock,
                         std::size_t panels, std::int64_t firstRow, std::vector<std::byte>& scratch,
                         float* y, std::size_t ldy, bool accumulate);
+    // `groups` groups of q5_0x4 weights with the same 4 · `groups` blocks of `x`. Null where the
+    // set reads q5_0 as stored just as fast: the decoder then keeps its weights as they are.
+    float (*q5_0Groups)(const std::byte* weights, const ActivationRow& x,
+                        std::size_t groups) = nullptr;
 
     // The fastest set this processor runs, chosen once.
     static const DotKernels& best();

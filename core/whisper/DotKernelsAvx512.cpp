@@ -8,6 +8,7 @@
 
 #include "core/whisper/DotKernels.hpp"
 #include "core/whisper/GgmlType.hpp"
+#include "core/whisper/Q5_0Groups.hpp"
 #include "core/whisper/UnalignedLoad.hpp"
 
 // Two blocks per 512-bit register; an odd last block takes the 256-bit forms of the same steps.
@@ -129,6 +130,43 @@ __attribute__((target("avx2,fma,f16c,avx512f,avx512bw,avx512dq,avx512vl,avx512vn
     return sum;
 }
 
+// A group's 64 bytes of nibbles give two vectors, blocks 0-1 and blocks 2-3, each matching 64
+// consecutive activation bytes; its eight bytes of fifth bits are each vector's mask. About half
+// the instructions per block of the stored layout, whose two blocks per vector need gathering.
+__attribute__((target("avx2,fma,f16c,avx512f,avx512bw,avx512dq,avx512vl,avx512vnni"))) float
+q5_0Groups(const std::byte* weights, const ActivationRow& x, std::size_t groups) {
+    const __m512i lowNibble = _mm512_set1_epi8(0x0f);
+    const __m512i fifth = _mm512_set1_epi8(0x10);
+    // Lanes 0-7 take the first block's scale, 8-15 the second's (blocks 0-1, or 2-3).
+    const __m512i firstPair = _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1);
+    const __m512i secondPair = _mm512_setr_epi32(2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+    __m512 low = _mm512_setzero_ps(), high = _mm512_setzero_ps();
+    for (std::size_t g = 0; g < groups; ++g) {
+        const std::byte* at = weights + g * kQ5_0GroupBytes;
+        _mm_prefetch(reinterpret_cast<const char*>(at) + kPrefetchBytes, _MM_HINT_T0);
+        const __m512i nibbles = load512(at);
+        __m512i first = _mm512_and_si512(nibbles, lowNibble);
+        __m512i second = _mm512_and_si512(_mm512_srli_epi16(nibbles, 4), lowNibble);
+        first = _mm512_mask_add_epi8(first, loadUint64(at + kQ5_0GroupFifthBits), first, fifth);
+        second =
+            _mm512_mask_add_epi8(second, loadUint64(at + kQ5_0GroupFifthBits + 8), second, fifth);
+        const std::size_t b = g * kQ5_0GroupBlocks;
+        const __m512i firstSums =
+            _mm512_dpbusd_epi32(load512(x.offsets + b * 8), first, load512(x.values + b * 32));
+        const __m512i secondSums = _mm512_dpbusd_epi32(load512(x.offsets + b * 8 + 16), second,
+                                                       load512(x.values + b * 32 + 64));
+        const __m128 scales = _mm_mul_ps(
+            _mm_cvtph_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + kQ5_0GroupScales))),
+            _mm_loadu_ps(x.scales + b));
+        const __m512 wide = _mm512_castps128_ps512(scales);
+        low = _mm512_fmadd_ps(_mm512_cvtepi32_ps(firstSums), _mm512_permutexvar_ps(firstPair, wide),
+                              low);
+        high = _mm512_fmadd_ps(_mm512_cvtepi32_ps(secondSums),
+                               _mm512_permutexvar_ps(secondPair, wide), high);
+    }
+    return _mm512_reduce_add_ps(_mm512_add_ps(low, high));
+}
+
 __attribute__((target("avx2,fma,f16c,avx512f,avx512bw,avx512dq,avx512vl,avx512vnni"))) float f16(
     const std::byte* weights, const float* x, std::size_t count) {
     __m512 s0 = _mm512_setzero_ps(), s1 = _mm512_setzero_ps();
@@ -159,8 +197,8 @@ __attribute__((target("avx2,fma,f16c,avx512f,avx512bw,avx512dq,avx512vl,avx512vn
 
 const DotKernels& avx512VnniDotKernels() {
     static constexpr DotKernels kernels{
-        "AVX-512 VNNI",         avx2QuantizeBlock, q8_0,   q5_0, f16,
-        avx512VnniPanelProduct, nullptr,           nullptr};
+        "AVX-512 VNNI",         avx2QuantizeBlock, q8_0,    q5_0,      f16,
+        avx512VnniPanelProduct, nullptr,           nullptr, q5_0Groups};
     return kernels;
 }
 

@@ -113,7 +113,8 @@ void LinearAlgebra::linear(const float* x, std::int64_t m, const WeightMatrix& w
 }
 
 bool LinearAlgebra::nativeRows(std::int64_t m, const WeightMatrix& w) const {
-    return m < kBlasRows && arithmetic_ == Arithmetic::native && w.type != GgmlType::f32;
+    return m < kBlasRows && arithmetic_ == Arithmetic::native && w.type != GgmlType::f32 &&
+           (w.type != GgmlType::q5_0x4 || kernels_.q5_0Groups != nullptr);
 }
 
 void LinearAlgebra::nativeRows(const float* x, std::int64_t m, std::span<const WeightMatrix> w,
@@ -122,12 +123,18 @@ void LinearAlgebra::nativeRows(const float* x, std::int64_t m, std::span<const W
     const GgmlType type = w.front().type;
     const auto k = static_cast<std::size_t>(w.front().columns);
     const auto rows = static_cast<std::size_t>(m);
-    const bool quantised = type == GgmlType::q8_0 || type == GgmlType::q5_0;
+    const bool quantised = type != GgmlType::f16;
     if (quantised) {
         activations_.assign(x, rows, k, kernels_);
     }
-    const auto kernel = type == GgmlType::q8_0 ? kernels_.q8_0 : kernels_.q5_0;
-    const std::size_t blocks = k / kQuantBlockValues;
+    auto kernel = kernels_.q5_0;
+    std::size_t blocks = k / kQuantBlockValues;  // the kernel's units: blocks, or groups
+    if (type == GgmlType::q8_0) {
+        kernel = kernels_.q8_0;
+    } else if (type == GgmlType::q5_0x4) {
+        kernel = kernels_.q5_0Groups;
+        blocks /= kQ5_0GroupBlocks;
+    }
     std::size_t total = 0;
     for (const auto& matrix : w) {
         total += static_cast<std::size_t>(matrix.rows);
@@ -191,13 +198,14 @@ void LinearAlgebra::product(const BFloat16Rows& x, const WeightMatrix& w, float*
 
 bool LinearAlgebra::integerPanels(const WeightMatrix& w) const {
     return arithmetic_ == Arithmetic::native && kernels_.panelProduct != nullptr &&
-           (w.type == GgmlType::q8_0 || w.type == GgmlType::q5_0);
+           (w.type == GgmlType::q8_0 || w.type == GgmlType::q5_0 || w.type == GgmlType::q5_0x4);
 }
 
 bool LinearAlgebra::tilePanels(const WeightMatrix& w) const {
     return arithmetic_ == Arithmetic::native && kernels_.tileProduct != nullptr &&
            w.columns % kQuantBlockValues == 0 &&
-           (w.type == GgmlType::q8_0 || w.type == GgmlType::q5_0 || w.type == GgmlType::f16);
+           (w.type == GgmlType::q8_0 || w.type == GgmlType::q5_0 || w.type == GgmlType::q5_0x4 ||
+            w.type == GgmlType::f16);
 }
 
 void LinearAlgebra::tileProducts(const BFloat16Rows& x, const WeightMatrix& w,

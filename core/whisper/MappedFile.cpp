@@ -1,11 +1,13 @@
 #include "core/whisper/MappedFile.hpp"
 
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/util/UniqueFd.hpp"
 
@@ -37,6 +39,20 @@ MappedFile::MappedFile(const std::filesystem::path& path) : mapping_(nullptr, Un
         throw std::system_error(errno, std::generic_category(), "cannot map " + path.string());
     }
     mapping_ = std::unique_ptr<std::byte, Unmap>(static_cast<std::byte*>(address), Unmap{size_});
+}
+
+void MappedFile::releasePages(std::span<const std::byte> range) const {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(range.data());
+    const std::uintptr_t first = (start + page - 1) / page * page;
+    const std::uintptr_t end = (start + range.size()) / page * page;
+    const auto mapped = reinterpret_cast<std::uintptr_t>(mapping_.get());
+    if (range.empty() || first >= end || start < mapped || start + range.size() > mapped + size_) {
+        return;
+    }
+    // A private read-only mapping that was never written: dropped pages come back from the file.
+    // Only a hint: a failure leaves the pages where they are.
+    ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
 }
 
 }  // namespace parlo

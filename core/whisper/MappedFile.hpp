@@ -16,6 +16,9 @@ class MappedFile {
     explicit MappedFile(const std::filesystem::path& path);
 
     std::span<const std::byte> bytes() const { return {mapping_.get(), size_}; }
+    // Hands the whole pages within `range` (a part of bytes()) back to the system: memory the
+    // process no longer counts, read from the file again if touched.
+    void releasePages(std::span<const std::byte> range) const;
 
   private:
     struct Unmap {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 // GCC 12's AVX-512 conversions start from _mm512_undefined_*, which it then reports as maybe
 // uninitialised or uninitialised once inlined (GCC bug 105593, fixed in later releases).
@@ -9,6 +10,7 @@
 
 #include "core/whisper/DotKernels.hpp"
 #include "core/whisper/Float16.hpp"
+#include "core/whisper/Q5_0Groups.hpp"
 
 // The many-row product on AVX-512 VNNI. A panel of 32 weight rows is repacked once per call so
 // that each 64-byte vector holds four consecutive values of 16 rows (vpdpbusd's layout), made
@@ -51,18 +53,28 @@ float unpackBlock(GgmlType type, const std::byte* at, std::uint8_t* out) {
 
 void pack(const WeightMatrix& w, std::size_t firstBlock, std::size_t blocks, std::int64_t firstRow,
           std::byte* panel) {
-    const std::size_t blockBytes = traitsOf(w.type).bytesPerBlock;
+    // Grouped q5_0 goes back to blocks a row at a time (whole groups: the callers' slices are).
+    const bool grouped = w.type == GgmlType::q5_0x4;
+    const GgmlType type = grouped ? GgmlType::q5_0 : w.type;
+    const std::size_t blockBytes = traitsOf(type).bytesPerBlock;
+    std::vector<std::byte> ungrouped(grouped ? blocks * kQ5_0BlockBytes : 0);
     std::memset(panel, 0, blocks * kPackedBlock);
     const auto rows =
         static_cast<std::size_t>(std::min<std::int64_t>(DotKernels::kPanelRows, w.rows - firstRow));
     std::uint8_t values[32];
     for (std::size_t j = 0; j < rows; ++j) {
-        const std::byte* row =
-            w.row(firstRow + static_cast<std::int64_t>(j)) + firstBlock * blockBytes;
+        const std::byte* row = w.row(firstRow + static_cast<std::int64_t>(j));
+        if (grouped) {
+            ungroupQ5_0(row + firstBlock / kQ5_0GroupBlocks * kQ5_0GroupBytes,
+                        blocks / kQ5_0GroupBlocks, ungrouped.data());
+            row = ungrouped.data();
+        } else {
+            row += firstBlock * blockBytes;
+        }
         const std::size_t vector = j / kLanes, lane = j % kLanes;
         for (std::size_t b = 0; b < blocks; ++b) {
             std::byte* out = panel + b * kPackedBlock;
-            const float scale = unpackBlock(w.type, row + b * blockBytes, values);
+            const float scale = unpackBlock(type, row + b * blockBytes, values);
             for (std::size_t q = 0; q < kQuads; ++q) {
                 std::memcpy(out + (q * kVectors + vector) * 64 + lane * 4, values + 4 * q, 4);
             }

@@ -18,6 +18,11 @@ inline std::uint32_t loadUint32(const std::byte* at) {
            static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
 }
 
+inline std::uint64_t loadUint64(const std::byte* at) {
+    return static_cast<std::uint64_t>(loadUint32(at)) |
+           static_cast<std::uint64_t>(loadUint32(at + 4)) << 32;
+}
+
 }  // namespace parlo
 
 #endif

@@ -14,8 +14,9 @@ constexpr std::size_t kSlabColumns = 256;  // projected columns of the encoded a
 
 }  // namespace
 
-WhisperDecoder::WhisperDecoder(const WhisperModel& model, LinearAlgebra& math)
-    : model_(model), math_(math), layers_(model.weights().decoderLayers.size()) {
+WhisperDecoder::WhisperDecoder(const WhisperModel& model, LinearAlgebra& math,
+                               const DecoderWeights& weights)
+    : model_(model), math_(math), weights_(weights), layers_(weights.layers().size()) {
     const auto& h = model.hyperParameters();
     const std::size_t size =
         static_cast<std::size_t>(h.textContext) * static_cast<std::size_t>(h.textState);
@@ -40,7 +41,7 @@ void WhisperDecoder::setAudio(std::span<const float> encoded) {
                                : AudioAttentionCache::Precision::half;
     PageBuffer<float> projected(audioRows_ * slab);
     for (std::size_t i = 0; i < layers_.size(); ++i) {
-        const auto& weights = model_.weights().decoderLayers[i].crossAttention;
+        const auto& weights = weights_.layers()[i].crossAttention;
         AudioAttentionCache& cache = layers_[i].audio;
         cache.reset(precision, audioRows_, heads, headSize);
         for (std::size_t first = 0; first < state; first += slab) {
@@ -99,8 +100,8 @@ std::vector<std::vector<float>> WhisperDecoder::decode(std::span<const WhisperTo
         if (token < 0 || token >= h.vocabularySize) {
             throw std::out_of_range("token outside the vocabulary");
         }
-        dequantizeValues(w.tokenEmbedding.type, w.tokenEmbedding.row(token), state,
-                         x.data() + i * state);
+        const WeightMatrix& embedding = weights_.tokenEmbedding();
+        dequantizeValues(embedding.type, embedding.row(token), state, x.data() + i * state);
         dequantizeValues(w.decoderPositions.type,
                          w.decoderPositions.row(static_cast<std::int64_t>(length_ + i)), state,
                          position.data());
@@ -109,9 +110,10 @@ std::vector<std::vector<float>> WhisperDecoder::decode(std::span<const WhisperTo
         }
     }
     for (std::size_t i = 0; i < layers_.size(); ++i) {
-        selfAttention(w.decoderLayers[i], layers_[i], x, count);
-        crossAttention(w.decoderLayers[i], layers_[i], x, count);
-        mlp(w.decoderLayers[i], x, count);
+        const DecoderLayerWeights& layer = weights_.layers()[i];
+        selfAttention(layer, layers_[i], x, count);
+        crossAttention(layer, layers_[i], x, count);
+        mlp(layer, x, count);
     }
     length_ += count;
 
@@ -124,8 +126,8 @@ std::vector<std::vector<float>> WhisperDecoder::decode(std::span<const WhisperTo
                     static_cast<std::int64_t>(state), w.decoderNorm, normed.data());
     const auto vocabulary = static_cast<std::size_t>(h.vocabularySize);
     std::vector<float> logits(logitRows.size() * vocabulary);
-    math_.linear(normed.data(), static_cast<std::int64_t>(logitRows.size()), w.tokenEmbedding, {},
-                 logits.data());
+    math_.linear(normed.data(), static_cast<std::int64_t>(logitRows.size()),
+                 weights_.tokenEmbedding(), {}, logits.data());
     std::vector<std::vector<float>> result;
     for (std::size_t r = 0; r < logitRows.size(); ++r) {
         result.emplace_back(logits.begin() + static_cast<std::ptrdiff_t>(r * vocabulary),

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/whisper/AudioAttentionCache.hpp"
+#include "core/whisper/DecoderWeights.hpp"
 #include "core/whisper/LinearAlgebra.hpp"
 #include "core/whisper/PageBuffer.hpp"
 #include "core/whisper/WhisperModel.hpp"
@@ -18,7 +19,8 @@ namespace parlo {
 // window) and of every token decoded so far (so each new token costs one pass of one row).
 class WhisperDecoder {
   public:
-    WhisperDecoder(const WhisperModel& model, LinearAlgebra& math);
+    // `weights` are the model's, prepared for `math` (both outlive the decoder).
+    WhisperDecoder(const WhisperModel& model, LinearAlgebra& math, const DecoderWeights& weights);
 
     // Takes a new encoded window (audioContext rows of audioState) and forgets the tokens.
     void setAudio(std::span<const float> encoded);
@@ -58,6 +60,7 @@ class WhisperDecoder {
 
     const WhisperModel& model_;
     LinearAlgebra& math_;
+    const DecoderWeights& weights_;
     std::vector<LayerCache> layers_;
     std::size_t audioRows_ = 0;
     std::size_t length_ = 0;

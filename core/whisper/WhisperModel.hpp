@@ -23,6 +23,8 @@ class WhisperModel {
     const WhisperVocabulary& vocabulary() const { return vocabulary_; }
     const WhisperWeights& weights() const { return weights_; }
     std::size_t fileSize() const { return file_.fileSize(); }
+    // For a part of the weights that a copy has replaced (see WhisperModelFile).
+    void releasePages(std::span<const std::byte> range) const { file_.releasePages(range); }
 
   private:
     WhisperModelFile file_;

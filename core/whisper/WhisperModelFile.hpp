@@ -40,6 +40,13 @@ class WhisperModelFile {
     // The named tensor, or nullptr.
     const TensorView* find(std::string_view name) const;
     std::size_t fileSize() const { return fileSize_; }
+    // Hands the whole pages of a mapped file within `range` back to the system (see MappedFile);
+    // nothing for caller-owned bytes.
+    void releasePages(std::span<const std::byte> range) const {
+        if (mapping_) {
+            mapping_->releasePages(range);
+        }
+    }
 
   private:
     WhisperModelFile() = default;

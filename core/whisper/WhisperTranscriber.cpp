@@ -64,6 +64,7 @@ WhisperTranscriber::WhisperTranscriber(std::shared_ptr<const WhisperModel> model
       options_(std::move(options)),
       pool_(options_.threads),
       math_(pool_),
+      decoderWeights_(*model_, math_),
       frontEnd_(model_->melFilters(), model_->hyperParameters().melBins) {}
 
 std::vector<std::string> WhisperTranscriber::transcribe(std::span<const float> samples) {
@@ -71,7 +72,7 @@ std::vector<std::string> WhisperTranscriber::transcribe(std::span<const float> s
     const auto& h = model_->hyperParameters();
     const auto& v = model_->vocabulary();
     WhisperEncoder encoder(*model_, math_);
-    WhisperDecoder decoder(*model_, math_);
+    WhisperDecoder decoder(*model_, math_, decoderWeights_);
     WindowDecoder windows(*model_, decoder);
 
     const std::size_t windowFrames = encoder.windowFrames();

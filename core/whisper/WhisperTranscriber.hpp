@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/whisper/DecoderWeights.hpp"
 #include "core/whisper/LinearAlgebra.hpp"
 #include "core/whisper/LogMelFrontEnd.hpp"
 #include "core/whisper/ThreadPool.hpp"
@@ -51,6 +52,7 @@ class WhisperTranscriber {
     std::mutex mutex_;
     ThreadPool pool_;
     LinearAlgebra math_;
+    DecoderWeights decoderWeights_;  // prepared once per model: copies for the fastest kernels
     LogMelFrontEnd frontEnd_;
 };
 

@@ -247,6 +247,8 @@ class TensorWriter {
             case GgmlType::q5_0:
                 quantizeQ5_0(values.data(), values.size(), out_);
                 break;
+            case GgmlType::q5_0x4:
+                throw std::invalid_argument("q5_0x4 is never stored in a model file");
         }
     }
 
@@ -320,6 +322,8 @@ std::int32_t fileTypeOf(GgmlType type) {
             return 2007;
         case GgmlType::q5_0:
             return 2008;
+        case GgmlType::q5_0x4:
+            break;  // never in a file
     }
     return 1;
 }

@@ -10,6 +10,7 @@
 #include "core/whisper/Dequantize.hpp"
 #include "core/whisper/DotKernels.hpp"
 #include "core/whisper/Float16.hpp"
+#include "core/whisper/Q5_0Groups.hpp"
 
 namespace parlo {
 namespace {
@@ -235,6 +236,91 @@ TEST(DotKernels, TileProductsMatchExactSumsOfTheBFloat16Values) {
                     EXPECT_EQ(y[i * ldy + c.weightRows], 1.0f);  // past the last row: untouched
                 }
             }
+        }
+    }
+}
+
+std::vector<std::byte> grouped(const std::vector<std::byte>& blocks) {
+    std::vector<std::byte> groups(blocks.size());
+    groupQ5_0(blocks.data(), blocks.size() / kQ5_0GroupBytes, groups.data());
+    return groups;
+}
+
+// q5_0 regrouped four blocks at a time: the same blocks back, the same values, and the kernels
+// that read groups give the exact sums.
+TEST(GroupedQ5_0, KeepsEveryValueAndItsKernelsGiveTheExactSum) {
+    std::mt19937 random(13);
+    const auto blocks = randomBlocks(GgmlType::q5_0, 12, random);
+    const auto groups = grouped(blocks);
+    std::vector<std::byte> back(blocks.size());
+    ungroupQ5_0(groups.data(), 3, back.data());
+    EXPECT_EQ(back, blocks);
+    EXPECT_EQ(dequantizeToVector(GgmlType::q5_0x4, groups, 12 * 32),
+              dequantizeToVector(GgmlType::q5_0, blocks, 12 * 32));
+
+    for (const DotKernels* kernels : DotKernels::supported()) {
+        if (kernels->q5_0Groups == nullptr) {
+            continue;
+        }
+        SCOPED_TRACE(kernels->name);
+        for (const std::size_t count : {1, 2, 3, 10, 41}) {
+            SCOPED_TRACE(std::to_string(count) + " groups");
+            const std::size_t values = count * kQ5_0GroupBlocks * 32;
+            const auto weights = randomBlocks(GgmlType::q5_0, count * kQ5_0GroupBlocks, random);
+            const auto x = randomActivations(values, random);
+            ActivationBlocks activations;
+            activations.assign(x.data(), 1, values, portableDotKernels());
+            const ActivationRow row = activations.row(0);
+            const auto [exact, magnitude] =
+                exactDot(dequantizeToVector(GgmlType::q5_0, weights, values), row.values,
+                         row.scales, values);
+            EXPECT_NEAR(kernels->q5_0Groups(grouped(weights).data(), row, count), exact,
+                        1e-6 * magnitude + 1e-30);
+        }
+    }
+}
+
+// The many-row products read grouped matrices back as blocks: the very same results as on the
+// stored ones, over ranges of whole groups.
+TEST(GroupedQ5_0, ManyRowProductsGiveTheStoredMatrixsResults) {
+    constexpr std::size_t kRows = 9, kWeightRows = 40, kBlocks = 12, kFirstBlock = 4, kUsed = 8;
+    std::mt19937 random(17);
+    ThreadPool pool;
+    const auto data = randomBlocks(GgmlType::q5_0, kWeightRows * kBlocks, random);
+    const auto groups = grouped(data);
+    const WeightMatrix stored{GgmlType::q5_0, kWeightRows, kBlocks * 32, data};
+    const WeightMatrix regrouped{GgmlType::q5_0x4, kWeightRows, kBlocks * 32, groups};
+    const auto x = randomActivations(kRows * kUsed * 32, random);
+    for (const DotKernels* kernels : DotKernels::supported()) {
+        SCOPED_TRACE(kernels->name);
+        const auto run = [&](const WeightMatrix& w, auto product, const auto& rows) {
+            std::vector<float> y(kRows * kWeightRows);
+            std::vector<std::byte> scratch;
+            for (std::int64_t first = 0; first < w.rows; first += DotKernels::kPanelRows) {
+                product(rows, w, kFirstBlock, first, scratch, y.data() + first);
+            }
+            return y;
+        };
+        if (kernels->panelProduct != nullptr) {
+            ActivationBlocks activations;
+            activations.assign(x.data(), kRows, kUsed * 32, *kernels);
+            const auto panel = [&](const ActivationBlocks& rows, const WeightMatrix& w,
+                                   std::size_t firstBlock, std::int64_t first,
+                                   std::vector<std::byte>& scratch, float* y) {
+                kernels->panelProduct(rows, w, firstBlock, kUsed, first, scratch, y, kWeightRows,
+                                      false);
+            };
+            EXPECT_EQ(run(regrouped, panel, activations), run(stored, panel, activations));
+        }
+        if (kernels->tileProduct != nullptr) {
+            BFloat16Rows rows;
+            rows.assign(x.data(), kRows, kUsed * 32, *kernels, pool);
+            const auto tile = [&](const BFloat16Rows& r, const WeightMatrix& w,
+                                  std::size_t firstBlock, std::int64_t first,
+                                  std::vector<std::byte>& scratch, float* y) {
+                kernels->tileProduct(r, w, firstBlock, 1, first, scratch, y, kWeightRows, false);
+            };
+            EXPECT_EQ(run(regrouped, tile, rows), run(stored, tile, rows));
         }
     }
 }

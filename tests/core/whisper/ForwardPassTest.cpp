@@ -125,7 +125,8 @@ TEST_P(ForwardPass, MatchesTheNumPyReference) {
     const auto stepsOf = [&](LinearAlgebra& math, double encoderTolerance, double tolerance) {
         const auto encoded = WhisperEncoder(model, math).encode(mel, first);
         EXPECT_LT(largestDifference(encoded, referenceEncoder), encoderTolerance);
-        WhisperDecoder decoder(model, math);
+        const DecoderWeights weights(model, math);
+        WhisperDecoder decoder(model, math, weights);
         decoder.setAudio(encoded);
         const std::size_t last[] = {start.size() - 1};
         const std::size_t only[] = {0};
@@ -161,7 +162,8 @@ TEST_P(ForwardPass, MatchesTheNumPyReference) {
             EXPECT_LT(largestDifference(steps[i], exact[i]), kNativeRounded) << "step " << i;
         }
 
-        WhisperDecoder decoder(model, native);
+        const DecoderWeights weights(model, native);
+        WhisperDecoder decoder(model, native, weights);
         decoder.setAudio(WhisperEncoder(model, native).encode(mel, first));
         WindowDecoder windows(model, decoder);
         std::mt19937 random(0);
