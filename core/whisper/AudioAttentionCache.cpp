@@ -22,6 +22,10 @@ float quantize(const float* in, std::size_t count, std::int8_t* out, std::size_t
     return scale;
 }
 
+std::size_t roundUp16(std::size_t count) {
+    return (count + 15) / 16 * 16;
+}
+
 }  // namespace
 
 void AudioAttentionCache::reset(Precision precision, std::size_t rows, std::size_t heads,
@@ -41,11 +45,15 @@ void AudioAttentionCache::reset(Precision precision, std::size_t rows, std::size
         values_ = {};
         return;
     }
-    if (keys_.size() != size) {
+    keyStride_ = roundUp16(rows);
+    valueStride_ = roundUp16(headSize);
+    keyBlock_ = (headSize + 1) / 2 * keyStride_ * 2;
+    valueBlock_ = (rows + 1) / 2 * valueStride_ * 2;
+    if (keys_.size() != heads * keyBlock_ || values_.size() != heads * valueBlock_) {
         keys_ = {};
         values_ = {};
-        keys_ = PageBuffer<std::int8_t>(size);
-        values_ = PageBuffer<std::int8_t>(size);
+        keys_ = PageBuffer<std::int8_t>(heads * keyBlock_);
+        values_ = PageBuffer<std::int8_t>(heads * valueBlock_);
     }
     keyScales_.resize(heads * rows);
     valueScales_.resize(heads * rows);
@@ -78,10 +86,14 @@ void AudioAttentionCache::setKeys(const float* projected, std::size_t ld, std::s
             }
             continue;
         }
-        // Row r's key goes down column r of the head's transposed block.
-        std::int8_t* out = keys_.data() + head * headSize_ * rows_;
+        // Row r's key goes down column r of the head's block, two dimensions per row of pairs.
+        std::int8_t* out = keys_.data() + head * keyBlock_;
+        std::vector<std::int8_t> key(headSize_);
         for (std::size_t r = 0; r < rows_; ++r) {
-            keyScales_[head * rows_ + r] = quantize(in + r * ld, headSize_, out + r, rows_);
+            keyScales_[head * rows_ + r] = quantize(in + r * ld, headSize_, key.data(), 1);
+            for (std::size_t d = 0; d < headSize_; ++d) {
+                out[(d / 2 * keyStride_ + r) * 2 + d % 2] = key[d];
+            }
         }
     }
 }
@@ -91,12 +103,14 @@ void AudioAttentionCache::setValues(const float* projected, std::size_t ld, std:
     for (std::size_t head = first / headSize_; head < (first + width) / headSize_; ++head) {
         const float* in = projected + head * headSize_ - first;
         for (std::size_t r = 0; r < rows_; ++r) {
-            const std::size_t at = (head * rows_ + r) * headSize_;
             if (precision_ == Precision::half) {
-                VectorMath::toHalf(in + r * ld, halfValues_.data() + at, headSize_);
+                VectorMath::toHalf(in + r * ld, halfValues_.data() + (head * rows_ + r) * headSize_,
+                                   headSize_);
             } else {
-                valueScales_[head * rows_ + r] =
-                    quantize(in + r * ld, headSize_, values_.data() + at, 1);
+                // Rows 2s and 2s + 1 interleave, dimension by dimension.
+                std::int8_t* out =
+                    values_.data() + head * valueBlock_ + r / 2 * valueStride_ * 2 + r % 2;
+                valueScales_[head * rows_ + r] = quantize(in + r * ld, headSize_, out, 2);
             }
         }
     }
@@ -113,15 +127,16 @@ void AudioAttentionCache::attend(std::size_t head, const float* q, float scale, 
         return;
     }
     const float* keyScales = keyScales_.data() + head * rows_;
-    VectorMath::transposedScores(q, keys_.data() + block, keyScales, headSize_, rows_, scale,
-                                 scores);
+    VectorMath::pairedScores(q, keys_.data() + head * keyBlock_, keyScales, headSize_, rows_,
+                             keyStride_, scale, scores);
     VectorMath::softmax(scores, rows_);
     // The value scales join the attention weights, so the sum runs over bytes alone.
     const float* valueScales = valueScales_.data() + head * rows_;
     for (std::size_t r = 0; r < rows_; ++r) {
         scores[r] *= valueScales[r];
     }
-    VectorMath::weightedSum(scores, values_.data() + block, rows_, headSize_, out);
+    VectorMath::pairedWeightedSum(scores, values_.data() + head * valueBlock_, rows_, headSize_,
+                                  valueStride_, out);
 }
 
 }  // namespace parlo

@@ -13,8 +13,9 @@ namespace parlo {
 // token reads whole, so that its pace is the memory's. In 8 bits each head's key and value of an
 // audio row keep one scale (the largest magnitude over 127): half the bytes of half precision,
 // which the exact arithmetic keeps as its reference. Keys are stored transposed per head (a row of
-// audio rows per dimension), values head after head (audio rows of the head's dimensions): the
-// layouts one token's attention streams through.
+// audio rows per dimension; in 8 bits per pair of dimensions), values head after head (audio rows
+// of the head's dimensions; in 8 bits per pair of rows): the layouts one token's attention streams
+// through (see VectorMath).
 class AudioAttentionCache {
   public:
     enum class Precision { eightBit, half };
@@ -37,6 +38,9 @@ class AudioAttentionCache {
     Precision precision_ = Precision::eightBit;
     std::size_t rows_ = 0;
     std::size_t headSize_ = 0;
+    // The 8-bit pairs' strides (rows and dimensions rounded up to 16) and each head's bytes.
+    std::size_t keyStride_ = 0, valueStride_ = 0;
+    std::size_t keyBlock_ = 0, valueBlock_ = 0;
     PageBuffer<std::uint16_t> halfKeys_, halfValues_;
     PageBuffer<std::int8_t> keys_, values_;
     std::vector<float> keyScales_, valueScales_;  // heads × rows

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace parlo {
 
@@ -33,14 +34,24 @@ class VectorMath {
     static void weightedSum(const float* weights, const std::uint16_t* values, std::size_t rows,
                             std::size_t dimensions, float* out);
 
-    // The same over 8-bit keys and values: scores[j] = scale · keyScales[j] · Σ_d q[d] ·
-    // keys[d · rows + j] (each key with its scale), out[d] = Σ_j weights[j] ·
-    // values[j · dimensions + d] (the values' scales already in the weights).
-    static void transposedScores(const float* q, const std::int8_t* keys, const float* keyScales,
-                                 std::size_t dimensions, std::size_t rows, float scale,
-                                 float* scores);
-    static void weightedSum(const float* weights, const std::int8_t* values, std::size_t rows,
-                            std::size_t dimensions, float* out);
+    // The same over 8-bit keys and values stored in pairs, so that one 16-bit multiply-add takes
+    // two of them: key dimensions 2p and 2p + 1 of row j at keys[(p · keyStride + j) · 2 + 0/1]
+    // (keyStride ≥ rows, a multiple of 16; dimensions rounded up to even), and value rows 2s and
+    // 2s + 1 of dimension d at values[(s · valueStride + d) · 2 + 0/1] (valueStride ≥ dimensions,
+    // a multiple of 16; rows rounded up to even). Padding may hold anything: it meets only zeros.
+    // scores[j] = scale · keyScales[j] · Σ_d q[d] · key(d, j) for j < rows, and out[d] = Σ_j
+    // weights[j] · value(j, d) (the values' scales already in the weights). The query and the
+    // weights are rounded to 16 bits on the way (a relative error of about 2e-5).
+    // The instruction sets these two run on: the processor's best unless a test names another.
+    enum class PairedKernels { portable, avx2, avx512Vnni };
+    static const std::vector<PairedKernels>& supportedPairedKernels();
+    static void pairedScores(const float* q, const std::int8_t* keys, const float* keyScales,
+                             std::size_t dimensions, std::size_t rows, std::size_t keyStride,
+                             float scale, float* scores,
+                             PairedKernels kernels = supportedPairedKernels().back());
+    static void pairedWeightedSum(const float* weights, const std::int8_t* values, std::size_t rows,
+                                  std::size_t dimensions, std::size_t valueStride, float* out,
+                                  PairedKernels kernels = supportedPairedKernels().back());
 };
 
 }  // namespace parlo

@@ -82,5 +82,77 @@ TEST(VectorMath, HalfPrecisionAttentionKernelsMatchDoubleSums) {
     }
 }
 
+// One head's attention over 8-bit keys and values in pairs, on every instruction set the processor
+// runs, against double sums of the bytes: row and dimension counts around the vector steps (16 and
+// 64 lanes, 8 and 32 on AVX2), odd counts (a pair half padding), strides past the data with the
+// padding full of bytes that must meet only zeros, and more pairs than one 32-bit sum may take.
+TEST(VectorMath, PairedByteAttentionKernelsMatchDoubleSums) {
+    std::mt19937 random(6);
+    std::normal_distribution<float> normal(0.0f, 1.0f);
+    std::uniform_int_distribution<int> byte(-128, 127);
+    struct Case {
+        std::size_t rows, dimensions;
+    };
+    constexpr Case kCases[] = {{1, 64},  {7, 3},   {16, 64},  {17, 24},
+                               {37, 72}, {64, 63}, {100, 32}, {300, 600}};
+    for (const auto kernels : VectorMath::supportedPairedKernels()) {
+        SCOPED_TRACE("kernels " + std::to_string(static_cast<int>(kernels)));
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(std::to_string(c.rows) + " rows × " + std::to_string(c.dimensions));
+            const auto roundUp16 = [](std::size_t n) { return (n + 15) / 16 * 16 + 16; };
+            const std::size_t keyStride = roundUp16(c.rows), valueStride = roundUp16(c.dimensions);
+            std::vector<std::int8_t> keys((c.dimensions + 1) / 2 * keyStride * 2);
+            std::vector<std::int8_t> values((c.rows + 1) / 2 * valueStride * 2);
+            for (auto& k : keys) {
+                k = static_cast<std::int8_t>(byte(random));
+            }
+            for (auto& v : values) {
+                v = static_cast<std::int8_t>(byte(random));
+            }
+            const auto key = [&](std::size_t d, std::size_t j) {
+                return keys[(d / 2 * keyStride + j) * 2 + d % 2];
+            };
+            const auto value = [&](std::size_t j, std::size_t d) {
+                return values[(j / 2 * valueStride + d) * 2 + j % 2];
+            };
+            std::vector<float> q(c.dimensions), weights(c.rows), keyScales(c.rows);
+            for (auto& v : q) {
+                v = normal(random);
+            }
+            for (auto& w : weights) {
+                w = std::fabs(normal(random));
+            }
+            for (auto& s : keyScales) {
+                s = 0.01f + std::fabs(normal(random)) * 0.02f;
+            }
+            std::vector<float> scores(c.rows + 1, 7.0f), out(c.dimensions + 1, 7.0f);
+            VectorMath::pairedScores(q.data(), keys.data(), keyScales.data(), c.dimensions, c.rows,
+                                     keyStride, 0.5f, scores.data(), kernels);
+            VectorMath::pairedWeightedSum(weights.data(), values.data(), c.rows, c.dimensions,
+                                          valueStride, out.data(), kernels);
+            for (std::size_t j = 0; j < c.rows; ++j) {
+                double expected = 0, magnitude = 0;
+                for (std::size_t d = 0; d < c.dimensions; ++d) {
+                    expected += double{q[d]} * key(d, j);
+                    magnitude += std::fabs(double{q[d]} * key(d, j));
+                }
+                EXPECT_NEAR(scores[j], 0.5 * keyScales[j] * expected,
+                            1e-4 * keyScales[j] * magnitude)
+                    << j;
+            }
+            EXPECT_EQ(scores[c.rows], 7.0f);  // past the last row: untouched
+            for (std::size_t d = 0; d < c.dimensions; ++d) {
+                double expected = 0, magnitude = 0;
+                for (std::size_t j = 0; j < c.rows; ++j) {
+                    expected += double{weights[j]} * value(j, d);
+                    magnitude += std::fabs(double{weights[j]} * value(j, d));
+                }
+                EXPECT_NEAR(out[d], expected, 1e-4 * magnitude) << d;
+            }
+            EXPECT_EQ(out[c.dimensions], 7.0f);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace parlo
