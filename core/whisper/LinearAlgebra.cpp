@@ -142,20 +142,30 @@ void LinearAlgebra::nativeRows(const float* x, std::int64_t m, std::span<const W
     pool_.parallelFor(
         total,
         [&](std::size_t begin, std::size_t end) {
-            std::size_t which = 0, offset = 0;
-            for (std::size_t index = begin; index < end; ++index) {
-                while (index - offset >= static_cast<std::size_t>(w[which].rows)) {
-                    offset += static_cast<std::size_t>(w[which++].rows);
+            // Index `begin` onwards, matrix by matrix: the rows' loop is the hot one.
+            std::size_t which = 0, offset = 0;  // the matrix holding `index`, its first index
+            for (std::size_t index = begin; index < end; ++which) {
+                const WeightMatrix& matrix = w[which];
+                const auto n = static_cast<std::size_t>(matrix.rows);
+                if (index - offset >= n) {
+                    offset += n;
+                    continue;
                 }
-                const std::size_t r = index - offset;
-                const auto n = static_cast<std::size_t>(w[which].rows);
-                const std::byte* row = w[which].row(static_cast<std::int64_t>(r));
-                const float shift = bias[which].empty() ? 0.0f : bias[which][r];
-                for (std::size_t i = 0; i < rows; ++i) {
-                    y[which][i * n + r] =
-                        shift + (quantised ? kernel(row, activations_.row(i), blocks)
-                                           : kernels_.f16(row, x + i * k, k));
+                const std::size_t stop = std::min(end, offset + n);
+                const std::size_t rowBytes = matrix.rowBytes();
+                const std::span<const float> shifts = bias[which];
+                float* const out = y[which];
+                for (; index < stop; ++index) {
+                    const std::size_t r = index - offset;
+                    const std::byte* row = matrix.data.data() + r * rowBytes;
+                    const float shift = shifts.empty() ? 0.0f : shifts[r];
+                    for (std::size_t i = 0; i < rows; ++i) {
+                        out[i * n + r] =
+                            shift + (quantised ? kernel(row, activations_.row(i), blocks)
+                                               : kernels_.f16(row, x + i * k, k));
+                    }
                 }
+                offset += n;
             }
         },
         16);

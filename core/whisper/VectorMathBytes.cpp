@@ -34,19 +34,57 @@ bool hasAvx512Vnni() {
     return supported;
 }
 
+// The largest magnitude of `count` values, sixteen at a time on AVX-512.
+__attribute__((target("avx512f"))) float largestMagnitudeAvx512(const float* in,
+                                                                std::size_t count) {
+    __m512 largest = _mm512_setzero_ps();
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        largest = _mm512_max_ps(largest, _mm512_abs_ps(_mm512_loadu_ps(in + i)));
+    }
+    if (i < count) {
+        const auto mask = static_cast<__mmask16>((1u << (count - i)) - 1);
+        largest = _mm512_max_ps(largest, _mm512_abs_ps(_mm512_maskz_loadu_ps(mask, in + i)));
+    }
+    return _mm512_reduce_max_ps(largest);
+}
+
+// `in` · `inverse` rounded to nearest (even on ties, the default rounding), sixteen at a time.
+__attribute__((target("avx512f"))) void roundToInt16Avx512(const float* in, std::size_t count,
+                                                           float inverse, std::int16_t* out) {
+    const __m512 factor = _mm512_set1_ps(inverse);
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m512i rounded = _mm512_cvtps_epi32(_mm512_mul_ps(_mm512_loadu_ps(in + i), factor));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm512_cvtepi32_epi16(rounded));
+    }
+    for (; i < count; ++i) {
+        out[i] = static_cast<std::int16_t>(std::nearbyint(in[i] * inverse));
+    }
+}
+
 // `count` values rounded to 16 bits with one scale (the largest magnitude over 32767), then zeros
 // up to `padded`; returns the scale.
-float toInt16(const float* in, std::size_t count, std::vector<std::int16_t>& out,
-              std::size_t padded) {
+float toInt16(VectorMath::PairedKernels kernels, const float* in, std::size_t count,
+              std::vector<std::int16_t>& out, std::size_t padded) {
+    const bool wide = kernels == VectorMath::PairedKernels::avx512Vnni;
     float largest = 0.0f;
-    for (std::size_t i = 0; i < count; ++i) {
-        largest = std::max(largest, std::fabs(in[i]));
+    if (wide) {
+        largest = largestMagnitudeAvx512(in, count);
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            largest = std::max(largest, std::fabs(in[i]));
+        }
     }
     const float scale = largest / 32767.0f;
     const float inverse = scale > 0.0f ? 1.0f / scale : 0.0f;
     out.assign(padded, 0);
-    for (std::size_t i = 0; i < count; ++i) {
-        out[i] = static_cast<std::int16_t>(std::nearbyint(in[i] * inverse));
+    if (wide) {
+        roundToInt16Avx512(in, count, inverse, out.data());
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            out[i] = static_cast<std::int16_t>(std::nearbyint(in[i] * inverse));
+        }
     }
     return scale;
 }
@@ -207,7 +245,7 @@ void VectorMath::pairedScores(const float* q, const std::int8_t* keys, const flo
                               float scale, float* scores, PairedKernels kernels) {
     const std::size_t pairs = (dimensions + 1) / 2;
     std::vector<std::int16_t> query;
-    const float queryScale = toInt16(q, dimensions, query, 2 * pairs);
+    const float queryScale = toInt16(kernels, q, dimensions, query, 2 * pairs);
     pairedLanes(kernels, query, pairs, keys, keyStride, rows, keyScales, scale * queryScale,
                 scores);
 }
@@ -217,7 +255,7 @@ void VectorMath::pairedWeightedSum(const float* weights, const std::int8_t* valu
                                    std::size_t valueStride, float* out, PairedKernels kernels) {
     const std::size_t pairs = (rows + 1) / 2;
     std::vector<std::int16_t> factors;
-    const float weightScale = toInt16(weights, rows, factors, 2 * pairs);
+    const float weightScale = toInt16(kernels, weights, rows, factors, 2 * pairs);
     pairedLanes(kernels, factors, pairs, values, valueStride, dimensions, nullptr, weightScale,
                 out);
 }
