@@ -14,7 +14,8 @@ namespace parlo {
 // instructions (DotKernels::q5_0Groups), the q5_0 matrices a token reads are regrouped once here,
 // into memory of their own, and the model file's pages they came from are handed back, so the
 // process holds the same amount of memory. Otherwise these are the model's own weights. Built
-// once per model and arithmetic (seconds' worth of copying for the largest models, on load).
+// once per model and arithmetic, on load (a tenth of a second for large-v3-turbo, shared among
+// the threads).
 class DecoderWeights {
   public:
     DecoderWeights(const WhisperModel& model, const LinearAlgebra& math);
@@ -28,7 +29,7 @@ class DecoderWeights {
 
   private:
     // `w` regrouped when it is q5_0 of whole groups, else `w` itself.
-    WeightMatrix regrouped(const WhisperModel& model, const WeightMatrix& w);
+    WeightMatrix regrouped(const WhisperModel& model, const WeightMatrix& w, ThreadPool& pool);
 
     std::vector<PageBuffer<std::byte>> storage_;
     WeightMatrix tokenEmbedding_;

@@ -73,7 +73,7 @@ class LinearAlgebra {
     bool tileAttention(const WeightMatrix& w) const { return tilePanels(w); }
 
     Arithmetic arithmetic() const { return arithmetic_; }
-    ThreadPool& pool() { return pool_; }
+    ThreadPool& pool() const { return pool_; }
     const DotKernels& kernels() const { return kernels_; }
     // Frees the expanded weight panels and hidden slices of the many-row products (a few MB),
     // for the time until the next one.
