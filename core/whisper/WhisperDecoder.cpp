@@ -144,25 +144,27 @@ void WhisperDecoder::attend(const float* q, const float* keys, const float* valu
     const auto heads = static_cast<std::size_t>(h.textHeads);
     const std::size_t headSize = state / heads;
     const float scale = 1.0f / std::sqrt(static_cast<float>(headSize));
+    const auto context = static_cast<std::size_t>(h.textContext);
     math_.pool().parallelFor(count * heads, [&](std::size_t begin, std::size_t end) {
         std::vector<float> scores;
         for (std::size_t job = begin; job < end; ++job) {
-            const std::size_t i = job / heads;
-            const std::size_t offset = (job % heads) * headSize;
+            const std::size_t i = job / heads, head = job % heads;
+            const std::size_t offset = head * headSize;
             const std::size_t keyCount = visible(i);
+            const float* headKeys = keys + head * context * headSize;
+            const float* headValues = values + head * context * headSize;
             scores.resize(keyCount);
             const float* query = q + i * state + offset;
             float top = -INFINITY;
             for (std::size_t j = 0; j < keyCount; ++j) {
-                scores[j] = scale * dotProduct(query, keys + j * state + offset, headSize);
+                scores[j] = scale * dotProduct(query, headKeys + j * headSize, headSize);
                 top = std::max(top, scores[j]);
             }
             const float sum = VectorMath::shiftedExp(scores.data(), keyCount, top);
             float* target = out + i * state + offset;
             std::fill_n(target, headSize, 0.0f);
             for (std::size_t j = 0; j < keyCount; ++j) {
-                VectorMath::addScaled(target, values + j * state + offset, scores[j] / sum,
-                                      headSize);
+                VectorMath::addScaled(target, headValues + j * headSize, scores[j] / sum, headSize);
             }
         }
     });
@@ -175,11 +177,24 @@ void WhisperDecoder::selfAttention(const DecoderLayerWeights& layer, LayerCache&
     std::vector<float> normed(x.size()), q(x.size()), mixed(x.size());
     math_.layerNorm(x.data(), rows, static_cast<std::int64_t>(state), layer.selfAttentionNorm,
                     normed.data());
-    const LinearAlgebra::Projection projections[] = {
-        {layer.selfAttention.query, q.data()},
-        {layer.selfAttention.key, cache.selfKeys.data() + length_ * state},
-        {layer.selfAttention.value, cache.selfValues.data() + length_ * state}};
+    std::vector<float> k(x.size()), v(x.size());
+    const LinearAlgebra::Projection projections[] = {{layer.selfAttention.query, q.data()},
+                                                     {layer.selfAttention.key, k.data()},
+                                                     {layer.selfAttention.value, v.data()}};
     math_.linear(normed.data(), rows, projections);
+    // Each head's keys and values of the new tokens join the head's own rows of the cache.
+    const auto& h = model_.hyperParameters();
+    const auto heads = static_cast<std::size_t>(h.textHeads);
+    const std::size_t headSize = state / heads;
+    const auto context = static_cast<std::size_t>(h.textContext);
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t head = 0; head < heads; ++head) {
+            const std::size_t from = i * state + head * headSize;
+            const std::size_t to = (head * context + length_ + i) * headSize;
+            std::copy_n(k.data() + from, headSize, cache.selfKeys.data() + to);
+            std::copy_n(v.data() + from, headSize, cache.selfValues.data() + to);
+        }
+    }
     const std::size_t before = length_;
     attend(
         q.data(), cache.selfKeys.data(), cache.selfValues.data(), count,

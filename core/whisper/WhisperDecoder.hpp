@@ -41,7 +41,8 @@ class WhisperDecoder {
 
   private:
     struct LayerCache {
-        // textContext × state; memory is taken as the tokens fill the rows.
+        // Head after head, textContext rows of the head's values each, so that one head's
+        // attention reads contiguous rows; memory is taken as the tokens fill the rows.
         PageBuffer<float> selfKeys, selfValues;
         // The encoded audio's keys and values, in 8 bits (half precision for the exact
         // arithmetic): for the largest models they would otherwise rival the model file in size.
@@ -53,7 +54,8 @@ class WhisperDecoder {
     void crossAttention(const DecoderLayerWeights& layer, const LayerCache& cache,
                         std::vector<float>& x, std::size_t count);
     void mlp(const DecoderLayerWeights& layer, std::vector<float>& x, std::size_t count);
-    // out[count × state]: per head, softmax(q·kᵀ/√d)·v over the first `visible(i)` keys.
+    // out[count × state]: per head, softmax(q·kᵀ/√d)·v over the first `visible(i)` keys of the
+    // head-major caches.
     template <typename Visible>
     void attend(const float* q, const float* keys, const float* values, std::size_t count,
                 Visible visible, float* out);
