@@ -39,4 +39,11 @@ void AttentionScores::toWeights(std::size_t count, std::size_t keys, std::size_t
         8);
 }
 
+float AttentionScores::weightsBeforeSum(std::size_t i, std::size_t keys, std::size_t columns,
+                                        float* out) const {
+    const float sum = VectorMath::expWeights(scores_.data() + i * columns, keys, out);
+    std::fill(out + keys, out + columns, 0.0f);
+    return sum;
+}
+
 }  // namespace parlo

@@ -22,6 +22,10 @@ class AttentionScores {
     // Each of the `count` rows of scores to the softmax of its first `keys` values, the padding
     // to zeros, the rows shared among the pool's threads.
     void toWeights(std::size_t count, std::size_t keys, std::size_t columns, ThreadPool& pool);
+    // Row i of the scores as attention weights before their division by the row's sum:
+    // out[j] = exp(score_j − max) for the first `keys` values, zeros up to `columns`; returns the
+    // sum.
+    float weightsBeforeSum(std::size_t i, std::size_t keys, std::size_t columns, float* out) const;
 
   private:
     std::vector<float> queries_;

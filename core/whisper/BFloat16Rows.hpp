@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/whisper/ThreadPool.hpp"
@@ -26,6 +27,10 @@ class BFloat16Rows {
     // the rows shared among the pool's threads.
     void assign(const float* x, std::size_t rows, std::size_t columns, const DotKernels& kernels,
                 ThreadPool& pool);
+    // The same for rows made on the way: produce(r, values) writes row r's `columns` floats into
+    // `values`, which stay in the level-1 cache until they are converted.
+    void assignRows(std::size_t rows, std::size_t columns, const DotKernels& kernels,
+                    ThreadPool& pool, const std::function<void(std::size_t, float*)>& produce);
 
     std::size_t rows() const { return rows_; }
     std::size_t stripes() const { return (rows_ + kStripeRows - 1) / kStripeRows; }
@@ -36,6 +41,9 @@ class BFloat16Rows {
     }
 
   private:
+    void resize(std::size_t rows, std::size_t columns);
+    // Row r from its floats (zeros for the padding rows, `values` null).
+    void store(std::size_t r, const float* values, const DotKernels& kernels);
     std::size_t offset(std::size_t stripe, std::size_t block, std::size_t half) const {
         return ((stripe * blocks_ + block) * 2 + half) * kTileValues;
     }

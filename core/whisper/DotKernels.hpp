@@ -35,9 +35,10 @@ struct DotKernels {
                          std::size_t blocks, std::int64_t firstRow, std::vector<std::byte>& scratch,
                          float* y, std::size_t ldy, bool accumulate);
     static constexpr std::int64_t kPanelRows = 32;
-    // Floats to bfloat16, rounded to nearest even (see BFloat16Rows). Null where the set has no
-    // tile product.
-    void (*toBFloat16)(const float* in, std::uint16_t* out, std::size_t count);
+    // `blocks` blocks of 32 floats to bfloat16, rounded to nearest even, block b at
+    // out + b · blockStride (see BFloat16Rows). Null where the set has no tile product.
+    void (*toBFloat16)(const float* in, std::size_t blocks, std::uint16_t* out,
+                       std::size_t blockStride);
     // Many rows at once on the processor's tile unit, in bfloat16 with float sums, for weights of
     // any stored type: y[i · ldy + j - firstRow] (+)= row i of x times row j of w over the blocks
     // from `firstBlock` that x holds, for `panels` × kPanelRows rows j from `firstRow` (those that

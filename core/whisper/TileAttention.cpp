@@ -34,9 +34,19 @@ void TileAttention::attend(const float* queries, std::size_t count, std::size_t 
                     math_.kernels(), math_.pool());
     float* scores = steps_.scores(count, paddedRows_);
     math_.product(queries_, floatMatrix(keys_, rows_, headSize_), scores, paddedRows_);
-    steps_.toWeights(count, rows_, paddedRows_, math_.pool());
-    weights_.assign(scores, count, paddedRows_, math_.kernels(), math_.pool());
+    // Each row of weights goes to bfloat16 as it is made, before its division by the row's sum,
+    // which the far shorter output row takes instead: one pass over the scores.
+    inverseSums_.resize(count);
+    weights_.assignRows(
+        count, paddedRows_, math_.kernels(), math_.pool(), [&](std::size_t i, float* row) {
+            inverseSums_[i] = 1.0f / steps_.weightsBeforeSum(i, rows_, paddedRows_, row);
+        });
     math_.product(weights_, floatMatrix(values_, headSize_, paddedRows_), out, ldOut);
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t d = 0; d < headSize_; ++d) {
+            out[i * ldOut + d] *= inverseSums_[i];
+        }
+    }
 }
 
 }  // namespace parlo

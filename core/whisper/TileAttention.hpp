@@ -37,6 +37,7 @@ class TileAttention : public HeadAttention {
     AttentionScores steps_;
     BFloat16Rows queries_;
     BFloat16Rows weights_;
+    std::vector<float> inverseSums_;  // of each row of weights_
 };
 
 }  // namespace parlo

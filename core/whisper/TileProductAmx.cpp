@@ -48,18 +48,11 @@ __attribute__((target("avx512f,avx512bf16"))) void convert32(const float* in, st
     _mm512_storeu_si512(out, reinterpret_cast<const __m512i&>(pairs));
 }
 
-__attribute__((target("avx512f,avx512bf16"))) void toBFloat16(const float* in, std::uint16_t* out,
-                                                              std::size_t count) {
-    std::size_t i = 0;
-    for (; i + 32 <= count; i += 32) {
-        convert32(in + i, out + i);
-    }
-    if (i < count) {
-        float rest[32] = {};
-        std::uint16_t converted[32];
-        std::copy(in + i, in + count, rest);
-        convert32(rest, converted);
-        std::copy(converted, converted + (count - i), out + i);
+__attribute__((target("avx512f,avx512bf16"))) void toBFloat16(const float* in, std::size_t blocks,
+                                                              std::uint16_t* out,
+                                                              std::size_t blockStride) {
+    for (std::size_t b = 0; b < blocks; ++b) {
+        convert32(in + 32 * b, out + b * blockStride);
     }
 }
 

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+// GCC 12's AVX-512 conversions start from _mm512_undefined_*, which it then reports as maybe
+// uninitialised or uninitialised once inlined (GCC bug 105593, fixed in later releases).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 
 #include "core/whisper/Float16.hpp"
@@ -35,13 +39,64 @@ __attribute__((target("avx2,fma"))) __m256 exp8(__m256 x) {
     return _mm256_mul_ps(y, _mm256_castsi256_ps(power));
 }
 
-__attribute__((target("avx2,fma"))) float shiftedExpAvx2(float* x, std::size_t count, float shift) {
+bool hasAvx512() {
+    static const bool supported = hasAvx2() && __builtin_cpu_supports("avx512f");
+    return supported;
+}
+
+// exp8's steps sixteen at a time.
+__attribute__((target("avx512f"))) __m512 exp16(__m512 x) {
+    x = _mm512_min_ps(_mm512_max_ps(x, _mm512_set1_ps(-87.3f)), _mm512_set1_ps(88.3f));
+    const __m512 n = _mm512_roundscale_ps(
+        _mm512_fmadd_ps(x, _mm512_set1_ps(1.44269504088896341f), _mm512_set1_ps(0.5f)),
+        _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    __m512 r = _mm512_fnmadd_ps(n, _mm512_set1_ps(0.693359375f), x);
+    r = _mm512_fnmadd_ps(n, _mm512_set1_ps(-2.12194440e-4f), r);
+    __m512 p = _mm512_set1_ps(1.9875691500e-4f);
+    p = _mm512_fmadd_ps(p, r, _mm512_set1_ps(1.3981999507e-3f));
+    p = _mm512_fmadd_ps(p, r, _mm512_set1_ps(8.3334519073e-3f));
+    p = _mm512_fmadd_ps(p, r, _mm512_set1_ps(4.1665795894e-2f));
+    p = _mm512_fmadd_ps(p, r, _mm512_set1_ps(1.6666665459e-1f));
+    p = _mm512_fmadd_ps(p, r, _mm512_set1_ps(5.0000001201e-1f));
+    const __m512 r2 = _mm512_mul_ps(r, r);
+    const __m512 y = _mm512_add_ps(_mm512_fmadd_ps(p, r2, r), _mm512_set1_ps(1.0f));
+    const __m512i power =
+        _mm512_slli_epi32(_mm512_add_epi32(_mm512_cvtps_epi32(n), _mm512_set1_epi32(127)), 23);
+    return _mm512_mul_ps(y, _mm512_castsi512_ps(power));
+}
+
+// expWeights sixteen at a time (the encoder's attention makes a window's worth of them per head).
+__attribute__((target("avx512f"))) float expWeightsAvx512(const float* x, std::size_t count,
+                                                          float* out) {
+    __m512 top16 = _mm512_set1_ps(-INFINITY);
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        top16 = _mm512_max_ps(top16, _mm512_loadu_ps(x + i));
+    }
+    const auto rest = static_cast<__mmask16>((1u << (count - i)) - 1);
+    top16 = _mm512_mask_max_ps(top16, rest, top16, _mm512_maskz_loadu_ps(rest, x + i));
+    const __m512 top = _mm512_set1_ps(_mm512_reduce_max_ps(top16));
+    __m512 sum = _mm512_setzero_ps();
+    for (i = 0; i + 16 <= count; i += 16) {
+        const __m512 e = exp16(_mm512_sub_ps(_mm512_loadu_ps(x + i), top));
+        _mm512_storeu_ps(out + i, e);
+        sum = _mm512_add_ps(sum, e);
+    }
+    const __m512 e = exp16(_mm512_sub_ps(_mm512_maskz_loadu_ps(rest, x + i), top));
+    _mm512_mask_storeu_ps(out + i, rest, e);
+    sum = _mm512_mask_add_ps(sum, rest, sum, e);
+    return _mm512_reduce_add_ps(sum);
+}
+
+// out[i] = exp(x[i] - shift) (in place when out is x); returns the sum.
+__attribute__((target("avx2,fma"))) float shiftedExpAvx2(const float* x, std::size_t count,
+                                                         float shift, float* out) {
     const __m256 s = _mm256_set1_ps(shift);
     __m256 sum = _mm256_setzero_ps();
     std::size_t i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256 e = exp8(_mm256_sub_ps(_mm256_loadu_ps(x + i), s));
-        _mm256_storeu_ps(x + i, e);
+        _mm256_storeu_ps(out + i, e);
         sum = _mm256_add_ps(sum, e);
     }
     alignas(32) float lanes[8];
@@ -49,13 +104,13 @@ __attribute__((target("avx2,fma"))) float shiftedExpAvx2(float* x, std::size_t c
     float total =
         lanes[0] + lanes[1] + lanes[2] + lanes[3] + lanes[4] + lanes[5] + lanes[6] + lanes[7];
     for (; i < count; ++i) {
-        x[i] = std::exp(x[i] - shift);
-        total += x[i];
+        out[i] = std::exp(x[i] - shift);
+        total += out[i];
     }
     return total;
 }
 
-__attribute__((target("avx2,fma"))) void softmaxAvx2(float* x, std::size_t count) {
+__attribute__((target("avx2,fma"))) float largestAvx2(const float* x, std::size_t count) {
     __m256 top8 = _mm256_set1_ps(-INFINITY);
     std::size_t i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -70,8 +125,14 @@ __attribute__((target("avx2,fma"))) void softmaxAvx2(float* x, std::size_t count
     for (; i < count; ++i) {
         top = std::max(top, x[i]);
     }
-    const __m256 inverse = _mm256_set1_ps(1.0f / shiftedExpAvx2(x, count, top));
-    for (i = 0; i + 8 <= count; i += 8) {
+    return top;
+}
+
+__attribute__((target("avx2,fma"))) void softmaxAvx2(float* x, std::size_t count) {
+    const float top = largestAvx2(x, count);
+    const __m256 inverse = _mm256_set1_ps(1.0f / shiftedExpAvx2(x, count, top, x));
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
         _mm256_storeu_ps(x + i, _mm256_mul_ps(_mm256_loadu_ps(x + i), inverse));
     }
     for (; i < count; ++i) {
@@ -329,7 +390,7 @@ void VectorMath::addScaled(float* target, const float* source, float scale, std:
 
 float VectorMath::shiftedExp(float* x, std::size_t count, float shift) {
     if (hasAvx2()) {
-        return shiftedExpAvx2(x, count, shift);
+        return shiftedExpAvx2(x, count, shift, x);
     }
     float total = 0.0f;
     for (std::size_t i = 0; i < count; ++i) {
@@ -349,6 +410,22 @@ void VectorMath::softmax(float* x, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         x[i] *= inverse;
     }
+}
+
+float VectorMath::expWeights(const float* x, std::size_t count, float* out) {
+    if (hasAvx512()) {
+        return expWeightsAvx512(x, count, out);
+    }
+    if (hasAvx2()) {
+        return shiftedExpAvx2(x, count, largestAvx2(x, count), out);
+    }
+    const float top = *std::max_element(x, x + count);
+    float total = 0.0f;
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i] = std::exp(x[i] - top);
+        total += out[i];
+    }
+    return total;
 }
 
 void VectorMath::gelu(float* x, std::size_t count) {

@@ -14,6 +14,8 @@ class VectorMath {
     static float shiftedExp(float* x, std::size_t count, float shift);
     // x = softmax(x): exp(x[i] - max) / sum.
     static void softmax(float* x, std::size_t count);
+    // out[i] = exp(x[i] - max), softmax before the division; returns the sum.
+    static float expWeights(const float* x, std::size_t count, float* out);
     // The exact GELU, x · (1 + erf(x / √2)) / 2, with erf to within 1.5e-7.
     static void gelu(float* x, std::size_t count);
     // target[i] += scale · source[i].

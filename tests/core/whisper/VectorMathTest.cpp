@@ -28,6 +28,25 @@ TEST(VectorMath, ExpAndGeluMatchTheLibraryFunctions) {
     }
     EXPECT_NEAR(sum, expected, 1e-5 * expected);
 
+    // The same shifted by the largest value, into another array, for counts around the vector
+    // steps (the largest input comes last, so each count has its own shift).
+    for (const std::size_t count : {std::size_t{1}, std::size_t{7}, std::size_t{16},
+                                    std::size_t{17}, std::size_t{33}, inputs.size()}) {
+        SCOPED_TRACE(std::to_string(count) + " values");
+        const double top = inputs[count - 1];
+        std::vector<float> weights(count + 1, -1.0f);
+        double exactSum = 0;
+        const float weightSum = VectorMath::expWeights(inputs.data(), count, weights.data());
+        for (std::size_t i = 0; i < count; ++i) {
+            const double exact = std::exp(double{inputs[i]} - top);
+            exactSum += exact;
+            EXPECT_NEAR(weights[i], exact, (3e-7 + 1.2e-7 * std::fabs(inputs[i] - top)) * exact)
+                << inputs[i];
+        }
+        EXPECT_NEAR(weightSum, exactSum, 1e-5 * exactSum);
+        EXPECT_EQ(weights[count], -1.0f);  // nothing written past the last
+    }
+
     std::vector<float> gelus = inputs;
     VectorMath::gelu(gelus.data(), gelus.size());
     for (std::size_t i = 0; i < inputs.size(); ++i) {
