@@ -391,23 +391,9 @@ void LinearAlgebra::layerNorm(const float* x, std::int64_t m, std::int64_t n,
         static_cast<std::size_t>(m),
         [&](std::size_t begin, std::size_t end) {
             for (std::size_t r = begin; r < end; ++r) {
-                const float* in = x + r * static_cast<std::size_t>(n);
-                float* out = y + r * static_cast<std::size_t>(n);
-                double sum = 0.0;
-                for (std::int64_t j = 0; j < n; ++j) {
-                    sum += in[j];
-                }
-                const double mean = sum / static_cast<double>(n);
-                double squares = 0.0;
-                for (std::int64_t j = 0; j < n; ++j) {
-                    const double d = in[j] - mean;
-                    squares += d * d;
-                }
-                const double scale = 1.0 / std::sqrt(squares / static_cast<double>(n) + 1e-5);
-                for (std::int64_t j = 0; j < n; ++j) {
-                    const auto idx = static_cast<std::size_t>(j);
-                    out[j] = static_cast<float>((in[j] - mean) * scale) * w.gain[idx] + w.bias[idx];
-                }
+                VectorMath::layerNorm(x + r * static_cast<std::size_t>(n),
+                                      static_cast<std::size_t>(n), w.gain.data(), w.bias.data(),
+                                      y + r * static_cast<std::size_t>(n));
             }
         },
         16);

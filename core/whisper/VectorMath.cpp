@@ -88,6 +88,44 @@ __attribute__((target("avx512f"))) float expWeightsAvx512(const float* x, std::s
     return _mm512_reduce_add_ps(sum);
 }
 
+// Eight values (those of `mask`) of layerNorm's output, given the mean and 1/deviation.
+__attribute__((target("avx2,fma,avx512f,avx512vl"))) __m256 normedEight(
+    const float* x, __m512d center, __m512d scale, const float* gain, const float* bias,
+    __mmask8 mask) {
+    const __m512d d = _mm512_sub_pd(_mm512_cvtps_pd(_mm256_maskz_loadu_ps(mask, x)), center);
+    const __m256 y = _mm512_cvtpd_ps(_mm512_mul_pd(d, scale));
+    return _mm256_fmadd_ps(y, _mm256_maskz_loadu_ps(mask, gain), _mm256_maskz_loadu_ps(mask, bias));
+}
+
+// layerNorm eight values at a time: the sums in doubles as the plain loop keeps them.
+__attribute__((target("avx2,fma,avx512f,avx512vl"))) void layerNormAvx512(
+    const float* x, std::size_t count, const float* gain, const float* bias, float* out) {
+    const std::size_t whole = count / 8 * 8;
+    const auto rest = static_cast<__mmask8>((1u << (count - whole)) - 1);
+    __m512d sum = _mm512_setzero_pd();
+    for (std::size_t i = 0; i < whole; i += 8) {
+        sum = _mm512_add_pd(sum, _mm512_cvtps_pd(_mm256_loadu_ps(x + i)));
+    }
+    sum = _mm512_add_pd(sum, _mm512_cvtps_pd(_mm256_maskz_loadu_ps(rest, x + whole)));
+    const double mean = _mm512_reduce_add_pd(sum) / static_cast<double>(count);
+    const __m512d center = _mm512_set1_pd(mean);
+    __m512d squares = _mm512_setzero_pd();
+    for (std::size_t i = 0; i < whole; i += 8) {
+        const __m512d d = _mm512_sub_pd(_mm512_cvtps_pd(_mm256_loadu_ps(x + i)), center);
+        squares = _mm512_fmadd_pd(d, d, squares);
+    }
+    const __m512d last =
+        _mm512_maskz_sub_pd(rest, _mm512_cvtps_pd(_mm256_maskz_loadu_ps(rest, x + whole)), center);
+    squares = _mm512_fmadd_pd(last, last, squares);
+    const double variance = _mm512_reduce_add_pd(squares) / static_cast<double>(count);
+    const __m512d scale = _mm512_set1_pd(1.0 / std::sqrt(variance + 1e-5));
+    for (std::size_t i = 0; i < whole; i += 8) {
+        _mm256_storeu_ps(out + i, normedEight(x + i, center, scale, gain + i, bias + i, 0xff));
+    }
+    _mm256_mask_storeu_ps(out + whole, rest,
+                          normedEight(x + whole, center, scale, gain + whole, bias + whole, rest));
+}
+
 // out[i] = exp(x[i] - shift) (in place when out is x); returns the sum.
 __attribute__((target("avx2,fma"))) float shiftedExpAvx2(const float* x, std::size_t count,
                                                          float shift, float* out) {
@@ -426,6 +464,28 @@ float VectorMath::expWeights(const float* x, std::size_t count, float* out) {
         total += out[i];
     }
     return total;
+}
+
+void VectorMath::layerNorm(const float* x, std::size_t count, const float* gain, const float* bias,
+                           float* out) {
+    if (hasAvx512() && __builtin_cpu_supports("avx512vl")) {
+        layerNormAvx512(x, count, gain, bias, out);
+        return;
+    }
+    double sum = 0.0;
+    for (std::size_t j = 0; j < count; ++j) {
+        sum += x[j];
+    }
+    const double mean = sum / static_cast<double>(count);
+    double squares = 0.0;
+    for (std::size_t j = 0; j < count; ++j) {
+        const double d = x[j] - mean;
+        squares += d * d;
+    }
+    const double scale = 1.0 / std::sqrt(squares / static_cast<double>(count) + 1e-5);
+    for (std::size_t j = 0; j < count; ++j) {
+        out[j] = static_cast<float>((x[j] - mean) * scale) * gain[j] + bias[j];
+    }
 }
 
 void VectorMath::gelu(float* x, std::size_t count) {

@@ -16,6 +16,10 @@ class VectorMath {
     static void softmax(float* x, std::size_t count);
     // out[i] = exp(x[i] - max), softmax before the division; returns the sum.
     static float expWeights(const float* x, std::size_t count, float* out);
+    // out = (x − mean) / √(variance + 1e-5) · gain + bias over `count` values, the mean and
+    // the variance summed in doubles.
+    static void layerNorm(const float* x, std::size_t count, const float* gain, const float* bias,
+                          float* out);
     // The exact GELU, x · (1 + erf(x / √2)) / 2, with erf to within 1.5e-7.
     static void gelu(float* x, std::size_t count);
     // target[i] += scale · source[i].

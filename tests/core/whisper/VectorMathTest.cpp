@@ -56,6 +56,36 @@ TEST(VectorMath, ExpAndGeluMatchTheLibraryFunctions) {
     }
 }
 
+// Layer normalisation against doubles, for counts around the vector step of eight.
+TEST(VectorMath, LayerNormMatchesDoubleArithmetic) {
+    std::mt19937 random(4);
+    std::normal_distribution<float> normal(0.0f, 1.0f);
+    for (const std::size_t count : {1, 7, 8, 13, 64, 1283}) {
+        SCOPED_TRACE(std::to_string(count) + " values");
+        std::vector<float> x(count), gain(count), bias(count), out(count + 1, 7.0f);
+        for (std::size_t i = 0; i < count; ++i) {
+            x[i] = 3.0f + 2.0f * normal(random);
+            gain[i] = normal(random);
+            bias[i] = normal(random);
+        }
+        VectorMath::layerNorm(x.data(), count, gain.data(), bias.data(), out.data());
+        double mean = 0, variance = 0;
+        for (const float v : x) {
+            mean += v;
+        }
+        mean /= static_cast<double>(count);
+        for (const float v : x) {
+            variance += (v - mean) * (v - mean);
+        }
+        variance /= static_cast<double>(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const double expected = (x[i] - mean) / std::sqrt(variance + 1e-5) * gain[i] + bias[i];
+            EXPECT_NEAR(out[i], expected, 1e-5 * (1.0 + std::fabs(expected))) << i;
+        }
+        EXPECT_EQ(out[count], 7.0f);  // nothing written past the last
+    }
+}
+
 // One head's attention over half-precision keys (transposed) and values: against double sums, for
 // row and dimension counts around the vector steps and their tails.
 TEST(VectorMath, HalfPrecisionAttentionKernelsMatchDoubleSums) {
