@@ -56,10 +56,43 @@ __attribute__((target("avx512f,avx512bf16"))) void toBFloat16(const float* in, s
     }
 }
 
+// out[p] = column p of the 16 × 16 matrix of 32-bit values whose rows are in[0..15]: four rounds
+// of interleaving (32-bit values, 64-bit pairs, then 128-bit lanes twice).
+__attribute__((target("avx512f"))) void transpose16(const __m512i* in, std::uint32_t* out) {
+    __m512i t[16], u[16];
+    for (std::size_t i = 0; i < 8; ++i) {
+        t[2 * i] = _mm512_unpacklo_epi32(in[2 * i], in[2 * i + 1]);
+        t[2 * i + 1] = _mm512_unpackhi_epi32(in[2 * i], in[2 * i + 1]);
+    }
+    // u[4i + m], 128-bit lane k: value 4k + m of rows 4i to 4i + 3.
+    for (std::size_t i = 0; i < 4; ++i) {
+        u[4 * i] = _mm512_unpacklo_epi64(t[4 * i], t[4 * i + 2]);
+        u[4 * i + 1] = _mm512_unpackhi_epi64(t[4 * i], t[4 * i + 2]);
+        u[4 * i + 2] = _mm512_unpacklo_epi64(t[4 * i + 1], t[4 * i + 3]);
+        u[4 * i + 3] = _mm512_unpackhi_epi64(t[4 * i + 1], t[4 * i + 3]);
+    }
+    // Column 4k + m takes lane k of u[m], u[4 + m], u[8 + m], u[12 + m].
+    for (std::size_t m = 0; m < 4; ++m) {
+        const __m512i a = _mm512_shuffle_i32x4(u[m], u[4 + m], 0x44);
+        const __m512i b = _mm512_shuffle_i32x4(u[m], u[4 + m], 0xee);
+        const __m512i c = _mm512_shuffle_i32x4(u[8 + m], u[12 + m], 0x44);
+        const __m512i d = _mm512_shuffle_i32x4(u[8 + m], u[12 + m], 0xee);
+        _mm512_storeu_si512(out + m * 16, _mm512_shuffle_i32x4(a, c, 0x88));
+        _mm512_storeu_si512(out + (4 + m) * 16, _mm512_shuffle_i32x4(a, c, 0xdd));
+        _mm512_storeu_si512(out + (8 + m) * 16, _mm512_shuffle_i32x4(b, d, 0x88));
+        _mm512_storeu_si512(out + (12 + m) * 16, _mm512_shuffle_i32x4(b, d, 0xdd));
+    }
+}
+
 // Weight rows [firstRow, firstRow + 32) over the blocks from firstBlock, in tile layout; rows past
-// the matrix are zeros.
-void pack(const WeightMatrix& w, std::size_t firstBlock, std::size_t blocks, std::int64_t firstRow,
-          float* row, std::uint16_t* panel) {
+// the matrix are zeros. Sixteen rows at a time go to bfloat16 in `converted` (16 rows of the
+// blocks' values), then each block's tile rows — one pair of values of each of the 16 weight rows —
+// are the columns of that 16 × 16 matrix of pairs.
+__attribute__((target("avx512f,avx512bf16"))) void pack(const WeightMatrix& w,
+                                                        std::size_t firstBlock, std::size_t blocks,
+                                                        std::int64_t firstRow, float* row,
+                                                        std::uint16_t* converted,
+                                                        std::uint16_t* panel) {
     const auto traits = traitsOf(w.type);
     const auto skip = firstBlock * 32 / traits.valuesPerBlock * traits.bytesPerBlock;
     const auto rows =
@@ -67,17 +100,28 @@ void pack(const WeightMatrix& w, std::size_t firstBlock, std::size_t blocks, std
     if (rows < kPanelRows) {
         std::fill(panel, panel + blocks * kPanelValuesPerBlock, std::uint16_t{0});
     }
-    std::uint16_t converted[32];
-    for (std::size_t j = 0; j < rows; ++j) {
-        dequantizeValues(w.type, w.row(firstRow + static_cast<std::int64_t>(j)) + skip, blocks * 32,
-                         row);
-        auto* tiles = reinterpret_cast<std::uint32_t*>(panel) + (j / kTileRows) * kTileValues / 2;
-        for (std::size_t b = 0; b < blocks; ++b) {
-            convert32(row + b * 32, converted);
-            std::uint32_t* tile = tiles + b * kPanelValuesPerBlock / 2 + j % kTileRows;
-            for (std::size_t pair = 0; pair < 16; ++pair) {
-                std::memcpy(tile + pair * kTileRows, converted + 2 * pair, sizeof(std::uint32_t));
+    const std::size_t width = blocks * 32;
+    for (std::size_t group = 0; group * kTileRows < rows; ++group) {
+        for (std::size_t i = 0; i < kTileRows; ++i) {
+            const std::size_t j = group * kTileRows + i;
+            std::uint16_t* out = converted + i * width;
+            if (j >= rows) {
+                std::fill(out, out + width, std::uint16_t{0});
+                continue;
             }
+            dequantizeValues(w.type, w.row(firstRow + static_cast<std::int64_t>(j)) + skip, width,
+                             row);
+            for (std::size_t b = 0; b < blocks; ++b) {
+                convert32(row + b * 32, out + b * 32);
+            }
+        }
+        auto* tiles = reinterpret_cast<std::uint32_t*>(panel) + group * kTileValues / 2;
+        __m512i pairs[kTileRows];
+        for (std::size_t b = 0; b < blocks; ++b) {
+            for (std::size_t i = 0; i < kTileRows; ++i) {
+                pairs[i] = _mm512_loadu_si512(converted + i * width + b * 32);
+            }
+            transpose16(pairs, tiles + b * kPanelValuesPerBlock / 2);
         }
     }
 }
@@ -165,7 +209,8 @@ void tileProduct(const BFloat16Rows& x, const WeightMatrix& w, std::size_t first
     const std::size_t panelBytes = blocks * kPanelValuesPerBlock * sizeof(std::uint16_t);
     const std::size_t resultBytes = 4 * kTileValues / 2 * sizeof(float);
     const std::size_t rowBytes = blocks * 32 * sizeof(float);
-    scratch.resize(count * panelBytes + resultBytes + rowBytes + kTileBytes);
+    const std::size_t convertedBytes = kTileRows * blocks * 32 * sizeof(std::uint16_t);
+    scratch.resize(count * panelBytes + resultBytes + rowBytes + convertedBytes + kTileBytes);
     // Tiles load fastest from whole cache lines.
     auto* base = reinterpret_cast<std::byte*>(
         (reinterpret_cast<std::uintptr_t>(scratch.data()) + kTileBytes - 1) / kTileBytes *
@@ -173,9 +218,11 @@ void tileProduct(const BFloat16Rows& x, const WeightMatrix& w, std::size_t first
     auto* packed = reinterpret_cast<std::uint16_t*>(base);
     auto* result = reinterpret_cast<float*>(base + count * panelBytes);
     auto* row = reinterpret_cast<float*>(base + count * panelBytes + resultBytes);
+    auto* converted =
+        reinterpret_cast<std::uint16_t*>(base + count * panelBytes + resultBytes + rowBytes);
     for (std::size_t p = 0; p < count; ++p) {
         pack(w, firstBlock, blocks, firstRow + static_cast<std::int64_t>(p) * kPanelRows, row,
-             packed + p * blocks * kPanelValuesPerBlock);
+             converted, packed + p * blocks * kPanelValuesPerBlock);
     }
     run(x, packed, count, rows, result, y, ldy, accumulate);
 }
