@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 // GCC 12's AVX-512 conversions start from _mm512_undefined_*, which it then reports as maybe
 // uninitialised or uninitialised once inlined (GCC bug 105593, fixed in later releases).
@@ -19,19 +20,24 @@ bool hasAvx2() {
     return supported;
 }
 
-// exp by range reduction to x = n·ln2 + r, |r| ≤ ln2/2, and a degree-6 polynomial for e^r.
+// exp by range reduction to x = n·ln2 + r, |r| ≤ ln2/2, and a degree-6 polynomial for e^r; the
+// eight- and sixteen-wide forms share these constants.
+constexpr float kExpLowest = -87.3f, kExpHighest = 88.3f;
+constexpr float kLog2E = 1.44269504088896341f;
+constexpr float kLn2High = 0.693359375f, kLn2Low = -2.12194440e-4f;  // ln 2 in two parts
+constexpr float kExpPolynomial[] = {1.9875691500e-4f, 1.3981999507e-3f, 8.3334519073e-3f,
+                                    4.1665795894e-2f, 1.6666665459e-1f, 5.0000001201e-1f};
+
 __attribute__((target("avx2,fma"))) __m256 exp8(__m256 x) {
-    x = _mm256_min_ps(_mm256_max_ps(x, _mm256_set1_ps(-87.3f)), _mm256_set1_ps(88.3f));
-    const __m256 n = _mm256_floor_ps(
-        _mm256_fmadd_ps(x, _mm256_set1_ps(1.44269504088896341f), _mm256_set1_ps(0.5f)));
-    __m256 r = _mm256_fnmadd_ps(n, _mm256_set1_ps(0.693359375f), x);
-    r = _mm256_fnmadd_ps(n, _mm256_set1_ps(-2.12194440e-4f), r);
-    __m256 p = _mm256_set1_ps(1.9875691500e-4f);
-    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(1.3981999507e-3f));
-    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(8.3334519073e-3f));
-    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(4.1665795894e-2f));
-    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(1.6666665459e-1f));
-    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(5.0000001201e-1f));
+    x = _mm256_min_ps(_mm256_max_ps(x, _mm256_set1_ps(kExpLowest)), _mm256_set1_ps(kExpHighest));
+    const __m256 n =
+        _mm256_floor_ps(_mm256_fmadd_ps(x, _mm256_set1_ps(kLog2E), _mm256_set1_ps(0.5f)));
+    __m256 r = _mm256_fnmadd_ps(n, _mm256_set1_ps(kLn2High), x);
+    r = _mm256_fnmadd_ps(n, _mm256_set1_ps(kLn2Low), r);
+    __m256 p = _mm256_set1_ps(kExpPolynomial[0]);
+    for (std::size_t i = 1; i < std::size(kExpPolynomial); ++i) {
+        p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(kExpPolynomial[i]));
+    }
     const __m256 r2 = _mm256_mul_ps(r, r);
     const __m256 y = _mm256_add_ps(_mm256_fmadd_ps(p, r2, r), _mm256_set1_ps(1.0f));
     const __m256i power =
@@ -44,20 +50,23 @@ bool hasAvx512() {
     return supported;
 }
 
+bool hasAvx512Vl() {
+    static const bool supported = hasAvx512() && __builtin_cpu_supports("avx512vl");
+    return supported;
+}
+
 // exp8's steps sixteen at a time.
 __attribute__((target("avx512f"))) __m512 exp16(__m512 x) {
-    x = _mm512_min_ps(_mm512_max_ps(x, _mm512_set1_ps(-87.3f)), _mm512_set1_ps(88.3f));
-    const __m512 n = _mm512_roundscale_ps(
-        _mm512_fmadd_ps(x, _mm512_set1_ps(1.44269504088896341f), _mm512_set1_ps(0.5f)),
-        _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-    __m512 r = _mm512_fnmadd_ps(n, _mm512_set1_ps(0.693359375f), x);
-    r = _mm512_fnmadd_ps(n, _mm512_set1_ps(-2.12194440e-4f), r);
-    __m512 p = _mm512_set1_ps(1.9875691500e-4f);
-    p = _mm512_fmadd_ps(p, r, _mm512_set1_ps(1.3981999507e-3f));
-    p = _mm512_fmadd_ps(p, r, _mm512_set1_ps(8.3334519073e-3f));
-    p = _mm512_fmadd_ps(p, r, _mm512_set1_ps(4.1665795894e-2f));
-    p = _mm512_fmadd_ps(p, r, _mm512_set1_ps(1.6666665459e-1f));
-    p = _mm512_fmadd_ps(p, r, _mm512_set1_ps(5.0000001201e-1f));
+    x = _mm512_min_ps(_mm512_max_ps(x, _mm512_set1_ps(kExpLowest)), _mm512_set1_ps(kExpHighest));
+    const __m512 n =
+        _mm512_roundscale_ps(_mm512_fmadd_ps(x, _mm512_set1_ps(kLog2E), _mm512_set1_ps(0.5f)),
+                             _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    __m512 r = _mm512_fnmadd_ps(n, _mm512_set1_ps(kLn2High), x);
+    r = _mm512_fnmadd_ps(n, _mm512_set1_ps(kLn2Low), r);
+    __m512 p = _mm512_set1_ps(kExpPolynomial[0]);
+    for (std::size_t i = 1; i < std::size(kExpPolynomial); ++i) {
+        p = _mm512_fmadd_ps(p, r, _mm512_set1_ps(kExpPolynomial[i]));
+    }
     const __m512 r2 = _mm512_mul_ps(r, r);
     const __m512 y = _mm512_add_ps(_mm512_fmadd_ps(p, r2, r), _mm512_set1_ps(1.0f));
     const __m512i power =
@@ -468,7 +477,7 @@ float VectorMath::expWeights(const float* x, std::size_t count, float* out) {
 
 void VectorMath::layerNorm(const float* x, std::size_t count, const float* gain, const float* bias,
                            float* out) {
-    if (hasAvx512() && __builtin_cpu_supports("avx512vl")) {
+    if (hasAvx512Vl()) {
         layerNormAvx512(x, count, gain, bias, out);
         return;
     }
