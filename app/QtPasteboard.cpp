@@ -53,13 +53,7 @@ std::vector<PasteboardItem> QtPasteboard::snapshot() {
             if (!format.contains('/')) {
                 continue;
             }
-            QByteArray bytes = data->data(format);
-            // Qt answers a representation it could not fetch with no bytes. A transfer between
-            // X clients now and then comes back empty although the owner has the data: asked
-            // once more before it is given up, so the restored clipboard keeps every format.
-            if (bytes.isEmpty()) {
-                bytes = data->data(format);
-            }
+            const QByteArray bytes = data->data(format);
             if (!bytes.isEmpty()) {
                 item.representations.push_back(
                     {format.toStdString(), std::string(bytes.constData(), bytes.size())});

@@ -94,6 +94,12 @@ void ClientWindow::run(const QString& line) {
         pasteDelay_ = words.value(1).toInt();
         say("ok");
     } else if (command == "get-clipboard") {
+        // Qt keeps another owner's list of types until it handles the X server's note that the
+        // owner changed, and a command on stdin can come before that note: a test that pasted
+        // and restored the clipboard would see the pasted text's types. Asking for the owner is a
+        // round trip, so every note sent before is here; handling them drops the stale list.
+        clipboard->mimeData();
+        QCoreApplication::processEvents();
         QString answer = "clipboard";
         if (const QMimeData* data = clipboard->mimeData(); data != nullptr) {
             for (const QString& format : data->formats()) {
