@@ -296,7 +296,10 @@ int main(int argc, char** argv) {
                 ("WhisperDecoderToken/" + m.name + "/" + std::to_string(context)).c_str(),
                 parlo::decoderToken, m, context)
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(m.large ? 20 : 100);
+                // The first steps after the prompt run up to 40 % slower than the rest on this
+                // kind of machine; two hundred steps (about a second) make that a small part
+                // of the mean, as it is of a dictation's.
+                ->Iterations(200);
         }
         for (const int seconds : {5, 15}) {
             benchmark::RegisterBenchmark(
