@@ -98,8 +98,9 @@ void ClientWindow::run(const QString& line) {
         // owner changed, and a command on stdin can come before that note: a test that pasted
         // and restored the clipboard would see the pasted text's types. Asking for the owner is a
         // round trip, so every note sent before is here; handling them drops the stale list.
+        // (Not the commands on stdin: one must not start inside another.)
         clipboard->mimeData();
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
         QString answer = "clipboard";
         if (const QMimeData* data = clipboard->mimeData(); data != nullptr) {
             for (const QString& format : data->formats()) {

@@ -50,7 +50,9 @@ TEST_F(PulseAudioCapture, RecordsTheSamplesThatWerePlayed) {
         capture.start();
         const std::vector<std::int16_t> ramp = test::recognisableRamp(8000, c.seed);
         {
-            const test::MicFeeder feeder(ramp);
+            // At a microphone's pace: as fast as taken, the silence after the ramp can fill the
+            // minute the recording keeps before it stops, and push the ramp out.
+            const test::MicFeeder feeder(ramp, test::MicFeeder::Pace::realTime);
             EXPECT_TRUE(test::eventually([&] {
                 return test::containsSignal(capture.snapshot(), ramp);
             })) << "device \""

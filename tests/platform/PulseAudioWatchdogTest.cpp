@@ -74,7 +74,7 @@ TEST(PulseAudioWatchdog, HungServerWedgesTheCaptureUntilTheBringUpEndsThenItReco
     ASSERT_TRUE(test::eventually([&] { return !throwsStartTimedOut(capture); }));
 
     const std::vector<std::int16_t> ramp = test::recognisableRamp(4000, 5);
-    const test::MicFeeder feeder(ramp);
+    const test::MicFeeder feeder(ramp, test::MicFeeder::Pace::realTime);  // the ramp stays in
     EXPECT_TRUE(test::eventually([&] { return test::containsSignal(capture.snapshot(), ramp); }));
     capture.stop();
 }
